@@ -1,0 +1,26 @@
+# Build-time configuration of the product. Every value here can be set with -D on the
+# command line or in a preset.
+
+option(NIMBRA_BUILD_TESTS "Build the GoogleTest suites" OFF)
+option(NIMBRA_BUILD_BENCH "Build the Google Benchmark programs" OFF)
+option(NIMBRA_LOG_ASSERTIONS "Keep JUCE assertions active (and logged) in optimised builds" OFF)
+
+set(NIMBRA_JUCE_DIR "" CACHE PATH "A JUCE 8 source tree; empty means the one scripts/setup.sh fetched")
+set(NIMBRA_FONT_DIR "" CACHE PATH "Folder holding Montserrat-Regular.ttf and Montserrat-SemiBold.ttf")
+
+set(NIMBRA_SERVICE_BASE_URL "https://api.quillfenlabs.com" CACHE STRING
+    "Base URL of the web service that answers the latest product version")
+set(NIMBRA_WEBSITE_URL "https://quillfenlabs.com" CACHE STRING "The maker's web site")
+
+# The version query leaves the machine, so it must be encrypted. Plain http is accepted for a
+# loopback address only, which is what the test suites use for their local server.
+function(nimbra_check_service_url url)
+    if(url MATCHES "^https://[^/]+")
+        return()
+    endif()
+    if(url MATCHES "^http://(127\\.[0-9]+\\.[0-9]+\\.[0-9]+|localhost|\\[::1\\])(:[0-9]+)?(/.*)?$")
+        return()
+    endif()
+    message(FATAL_ERROR "NIMBRA_SERVICE_BASE_URL must be an https:// URL (http:// only for a loopback address): '${url}'")
+endfunction()
+nimbra_check_service_url("${NIMBRA_SERVICE_BASE_URL}")

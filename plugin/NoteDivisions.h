@@ -1,0 +1,27 @@
+#pragma once
+
+#include <array>
+
+// The tempo-synced delay lengths behind the "DelayBPM" index: the editor shows the text,
+// the engine uses the length in quarter-note beats.
+namespace NoteDivisions
+{
+struct Division
+{
+    const char* text;
+    double beats;
+};
+
+inline constexpr std::array<Division, 8> table { {
+    { "1/16", 0.25 },
+    { "1/8", 0.5 },
+    { "1/6", 2.0 / 3.0 },
+    { "1/4", 1.0 },
+    { "1/3", 4.0 / 3.0 },
+    { "3/8", 1.5 },
+    { "1/2", 2.0 },
+    { "1/1", 4.0 },
+} };
+
+inline constexpr int maxIndex = static_cast<int> (table.size()) - 1;
+} // namespace NoteDivisions

@@ -1,0 +1,143 @@
+#include "ql/audio/AudioProcessor.h"
+
+#include "NimbraIdentity.h"
+
+namespace ql
+{
+namespace
+{
+    constexpr int stereoChannels = 2;
+    constexpr int sidechainFirstChannel = 2;
+    constexpr int inputChannelsWithSidechain = 4;
+    constexpr char stateBlobMagic[] = "VC2!";
+} // namespace
+
+juce::AudioProcessor::BusesProperties AudioProcessor::busesProperties()
+{
+    return BusesProperties()
+        .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+        .withOutput ("Output", juce::AudioChannelSet::stereo(), true)
+        .withInput ("Sidechain", juce::AudioChannelSet::stereo(), false);
+}
+
+AudioProcessor::AudioProcessor (juce::AudioProcessorValueTreeState::ParameterLayout layout)
+    : juce::AudioProcessor (busesProperties())
+    , AudioProcessorStateHolder (*this, std::move (layout))
+    , Processor (*this, "AudioProcessor", "Audio Processor")
+{
+}
+
+AudioProcessor::~AudioProcessor() = default;
+
+const juce::String AudioProcessor::getName() const
+{
+    return nimbra::identity::productName;
+}
+
+const juce::String AudioProcessor::getProgramName (int)
+{
+    return defaultProgramName;
+}
+
+void AudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    const juce::SpinLock::ScopedLockType lock (prepareLock);
+    spec = { sampleRate, static_cast<juce::uint32> (juce::jmax (0, maximumExpectedSamplesPerBlock)),
+             static_cast<juce::uint32> (getTotalNumOutputChannels()) };
+    prepare (spec);
+}
+
+void AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const juce::SpinLock::ScopedLockType processing (processLock);
+    const juce::ScopedNoDenormals noDenormals;
+
+    const auto numSamples = buffer.getNumSamples();
+    for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
+        if (channel < buffer.getNumChannels())
+            buffer.clear (channel, 0, numSamples);
+
+    auto mainBlock = mainBlockOf (buffer);
+    const auto sidechainBlock = sidechainBlockOf (buffer);
+
+    const juce::SpinLock::ScopedTryLockType preparing (prepareLock);
+    if (!preparing.isLocked())
+    {
+        mainBlock.clear();
+        return;
+    }
+
+    updatePosition();
+    const ProcessContext context { static_cast<int> (mainBlock.getNumChannels()), numSamples, lastPosition,
+                                   mainBlock, sidechainBlock };
+    process (context);
+}
+
+// The main block spans the main bus only: two channels in stereo, one with a mono bus, so a
+// mono host buffer is never read past its end and a sidechain is never mistaken for audio.
+juce::dsp::AudioBlock<float> AudioProcessor::mainBlockOf (juce::AudioBuffer<float>& buffer) const
+{
+    const auto mainChannels =
+        juce::jmin (stereoChannels, getMainBusNumOutputChannels(), buffer.getNumChannels());
+    if (mainChannels <= 0)
+        return {};
+    return juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0,
+                                                                        static_cast<size_t> (mainChannels));
+}
+
+juce::dsp::AudioBlock<float> AudioProcessor::sidechainBlockOf (juce::AudioBuffer<float>& buffer) const
+{
+    const auto hasStereoSidechain = getTotalNumInputChannels() >= inputChannelsWithSidechain &&
+                                    getMainBusNumInputChannels() == stereoChannels &&
+                                    buffer.getNumChannels() >= inputChannelsWithSidechain;
+    if (!hasStereoSidechain)
+        return {};
+    return juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (sidechainFirstChannel,
+                                                                        stereoChannels);
+}
+
+// A host that stops reporting positions keeps the engine on the last one it reported.
+void AudioProcessor::updatePosition()
+{
+    if (auto* host = getPlayHead())
+        if (const auto position = host->getPosition())
+            lastPosition = *position;
+}
+
+// The framework's binary XML wrapper: "VC2!", the text's byte count (little-endian), the
+// text on one line without an XML declaration, and a terminating zero. The framework's own
+// writer adds the declaration; its reader accepts the text either way.
+void AudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const auto xml = getState().createXml();
+    if (xml == nullptr)
+        return;
+
+    const auto text = xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    const auto numBytes = text.getNumBytesAsUTF8();
+    juce::MemoryOutputStream out (destData, false);
+    out.write (stateBlobMagic, sizeof (stateBlobMagic) - 1);
+    out.writeInt (static_cast<int> (numBytes));
+    out.write (text.toRawUTF8(), numBytes);
+    out.writeByte (0);
+}
+
+void AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || !xml->hasTagName (StateIds::state.toString()))
+        return;
+
+    const auto state = juce::ValueTree::fromXml (*xml);
+    setState (state);
+    restoreAttributes (state);
+}
+
+bool AudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto& output = layouts.getMainOutputChannelSet();
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+    return layouts.getMainInputChannelSet() == output;
+}
+} // namespace ql

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+namespace ql
+{
+// Asks the maker's web service once for the latest version of the product and raises
+// updateAvailable when it is newer than this build. One manager is shared by every plug-in
+// instance of the process; when the last instance lets go, the next instance created starts
+// a new one, which asks again.
+//
+// Threads: the request runs on the manager's own background thread, which writes
+// updateAvailable once; the editor reads it on the message thread. Releasing the last
+// reference cancels a request still in flight and waits at most releaseWaitMs for the
+// thread; a thread that has not ended by then is kept and joined when JUCE shuts down, so
+// nothing of it outlives the module.
+class UpdateManager : public juce::Thread
+{
+public:
+    explicit UpdateManager (juce::String serviceBaseUrl);
+    ~UpdateManager() override;
+
+    // The process-wide manager, created (and its request started) when none is alive.
+    static std::shared_ptr<UpdateManager> getUpdateManager();
+    static std::shared_ptr<UpdateManager> getUpdateManager (const juce::String& serviceBaseUrl);
+
+    // The service must be reached over https; plain http only on a loopback address.
+    static bool isAllowedServiceUrl (const juce::String& url);
+    static juce::String versionQueryUrl (const juce::String& serviceBaseUrl);
+
+    std::atomic<bool> updateAvailable { false };
+
+    static constexpr int releaseWaitMs = 1000;
+    static constexpr int connectionTimeoutMs = 4000;
+    // A version is a handful of characters; anything longer is not an answer.
+    static constexpr int maxReplyBytes = 64;
+
+private:
+    struct Release;
+    class Orphans;
+
+    void run() override;
+    std::optional<juce::String> fetchReply();
+    void cancelRequest();
+
+    const juce::String baseUrl;
+    juce::CriticalSection streamLock;
+    juce::WebInputStream* activeStream = nullptr;
+    bool cancelled = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UpdateManager)
+};
+} // namespace ql

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds Nimbra in Release, installs Nimbra.vst3 into the user's VST3
+# folder and renders the demo phrase through the installed plug-in.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")"
+root=$PWD
+
+eval "$(scripts/setup.sh)"
+export CCACHE_DIR=${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/ccache}
+
+cmake --preset release -DNIMBRA_JUCE_DIR="$JUCE_DIR" -DNIMBRA_FONT_DIR="$FONT_DIR"
+cmake --build --preset release
+
+artefacts=$root/build/release/plugin/Nimbra_artefacts/Release
+vst3_folder=$HOME/.vst3
+mkdir -p "$vst3_folder"
+rm -rf "$vst3_folder/Nimbra.vst3"
+cp -R "$artefacts/VST3/Nimbra.vst3" "$vst3_folder/"
+
+demo=$root/build/release/demo/nimbra-demo.wav
+mkdir -p "$(dirname "$demo")"
+"$root/build/release/tools/nimbra-render/nimbra-render" --plugin "$vst3_folder/Nimbra.vst3" --demo --out "$demo"
+
+echo
+echo "Installed plug-in: $vst3_folder/Nimbra.vst3"
+echo "Standalone app:    $artefacts/Standalone/Nimbra"
+echo "Demo render:       $demo"

@@ -1,0 +1,149 @@
+#include "plugin/HostParameterId.h"
+#include "plugin/ParameterTable.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 256;
+
+juce::File builtBundle()
+{
+    auto file = juce::File (NIMBRA_BUILT_PLUGIN);
+    while (file.exists() && !file.hasFileExtension ("vst3"))
+        file = file.getParentDirectory();
+    return file;
+}
+
+float normalisedDefault (const ParameterTable::Entry& entry)
+{
+    const juce::NormalisableRange<float> range { entry.min, entry.max, entry.step, entry.skew };
+    return range.convertTo0to1 (entry.defaultValue);
+}
+
+class HostedPlugin : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        format.findAllTypesForFile (descriptions, builtBundle().getFullPathName());
+        ASSERT_EQ (descriptions.size(), 1) << builtBundle().getFullPathName();
+        plugin = createInstance();
+        ASSERT_NE (plugin, nullptr);
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> createInstance()
+    {
+        juce::String error;
+        auto instance = format.createInstanceFromDescription (*descriptions[0], sampleRate, blockSize, error);
+        EXPECT_TRUE (error.isEmpty()) << error;
+        return instance;
+    }
+
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> descriptions;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+};
+} // namespace
+
+TEST_F (HostedPlugin, ScanFindsOneAudioEffectWithItsIdentity)
+{
+    const auto& description = *descriptions[0];
+    EXPECT_EQ (description.name, "Nimbra");
+    EXPECT_EQ (description.manufacturerName, "Quillfen Labs");
+    EXPECT_EQ (description.version, "1.2.2");
+    EXPECT_EQ (description.category, "Fx|Delay|Pitch Shift|Reverb");
+    EXPECT_FALSE (description.isInstrument);
+    EXPECT_EQ (description.pluginFormatName, "VST3");
+    EXPECT_TRUE (builtBundle().getChildFile ("Contents/Resources/moduleinfo.json").existsAsFile());
+}
+
+TEST_F (HostedPlugin, ListsTwentyParametersThenTheWrappersBypass)
+{
+    const auto& parameters = plugin->getParameters();
+    ASSERT_EQ (parameters.size(), static_cast<int> (ParameterTable::entries.size()) + 1);
+
+    for (size_t i = 0; i < ParameterTable::entries.size(); ++i)
+    {
+        const auto& entry = ParameterTable::entries[i];
+        const auto* hosted =
+            dynamic_cast<juce::HostedAudioProcessorParameter*> (parameters[static_cast<int> (i)]);
+        ASSERT_NE (hosted, nullptr);
+        EXPECT_EQ (hosted->getName (100), entry.name);
+        EXPECT_EQ (hosted->getParameterID(), juce::String (nimbra::hostParameterId (entry.id))) << entry.id;
+        EXPECT_NEAR (hosted->getDefaultValue(), normalisedDefault (entry), 1.0e-6f) << entry.id;
+        EXPECT_NEAR (hosted->getValue(), normalisedDefault (entry), 1.0e-6f) << entry.id;
+    }
+    const auto* bypass = parameters.getLast();
+    ASSERT_NE (bypass, nullptr);
+    EXPECT_EQ (bypass->getName (100), "Bypass");
+    EXPECT_EQ (plugin->getBypassParameter(), bypass);
+}
+
+TEST_F (HostedPlugin, AnswersLikeAnEffectWithoutMidiLatencyOrTail)
+{
+    EXPECT_FALSE (plugin->acceptsMidi());
+    EXPECT_FALSE (plugin->producesMidi());
+    EXPECT_EQ (plugin->getTailLengthSeconds(), 0.0);
+    plugin->prepareToPlay (sampleRate, blockSize);
+    EXPECT_EQ (plugin->getLatencySamples(), 0);
+    plugin->releaseResources();
+}
+
+TEST_F (HostedPlugin, AcceptsMatchingMonoOrStereoLayoutsOnly)
+{
+    using Set = juce::AudioChannelSet;
+    const auto layout = [] (const Set& in, const Set& out)
+    {
+        juce::AudioProcessor::BusesLayout result;
+        result.inputBuses.add (in);
+        result.inputBuses.add (Set::disabled());
+        result.outputBuses.add (out);
+        return result;
+    };
+
+    EXPECT_TRUE (plugin->checkBusesLayoutSupported (layout (Set::stereo(), Set::stereo())));
+    EXPECT_TRUE (plugin->checkBusesLayoutSupported (layout (Set::mono(), Set::mono())));
+    EXPECT_FALSE (plugin->checkBusesLayoutSupported (layout (Set::stereo(), Set::mono())));
+    EXPECT_FALSE (plugin->checkBusesLayoutSupported (layout (Set::mono(), Set::stereo())));
+}
+
+TEST_F (HostedPlugin, PassesAudioThroughUnchanged)
+{
+    plugin->prepareToPlay (sampleRate, blockSize);
+    juce::Random random { 3 };
+    juce::AudioBuffer<float> buffer (plugin->getTotalNumInputChannels(), blockSize);
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = 0; i < blockSize; ++i)
+            buffer.setSample (c, i, random.nextFloat() - 0.5f);
+    const juce::AudioBuffer<float> original { buffer };
+
+    juce::MidiBuffer midi;
+    plugin->processBlock (buffer, midi);
+    plugin->releaseResources();
+
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = 0; i < blockSize; ++i)
+            ASSERT_EQ (buffer.getSample (c, i), original.getSample (c, i));
+}
+
+TEST_F (HostedPlugin, StateSavedFromOneInstanceRestoresIntoAnother)
+{
+    auto& parameters = plugin->getParameters();
+    constexpr int densityIndex = 1;
+    constexpr int panIndex = 14;
+    const auto density64 = 63.0f / 127.0f;
+    parameters[densityIndex]->setValueNotifyingHost (density64);
+    parameters[panIndex]->setValueNotifyingHost (0.125f);
+
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+
+    auto other = createInstance();
+    ASSERT_NE (other, nullptr);
+    other->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    EXPECT_NEAR (other->getParameters()[densityIndex]->getValue(), density64, 1.0e-6f);
+    EXPECT_NEAR (other->getParameters()[panIndex]->getValue(), 0.125f, 1.0e-6f);
+}

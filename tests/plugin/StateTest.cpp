@@ -1,0 +1,224 @@
+#include "plugin/NimbraAudioProcessor.h"
+#include "plugin/ParameterIds.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr size_t headerBytes = 8;
+
+juce::MemoryBlock stateOf (juce::AudioProcessor& processor)
+{
+    juce::MemoryBlock blob;
+    processor.getStateInformation (blob);
+    return blob;
+}
+
+juce::String xmlTextOf (const juce::MemoryBlock& blob)
+{
+    return juce::String::fromUTF8 (static_cast<const char*> (blob.getData()) + headerBytes,
+                                   static_cast<int> (blob.getSize() - headerBytes - 1));
+}
+
+juce::MemoryBlock blobOf (const juce::String& xmlText)
+{
+    juce::MemoryBlock blob;
+    juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xmlText), blob);
+    return blob;
+}
+
+void restore (juce::AudioProcessor& processor, const juce::MemoryBlock& blob)
+{
+    processor.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+}
+
+// Records the child a registered object receives on restore.
+class ProbeSerializable : public ql::Processor
+{
+public:
+    explicit ProbeSerializable (ql::AudioProcessorStateHolder& holder)
+        : ql::Processor (holder, "Zeta", "Zeta")
+    {
+    }
+    void prepare (const juce::dsp::ProcessSpec&) override {}
+    void process (const ql::ProcessContext&) override {}
+    void serialize (juce::ValueTree& child) override { child.setProperty ("written", 1, nullptr); }
+    void deserialize (juce::ValueTree& child) override { received = child.createCopy(); }
+
+    juce::ValueTree received;
+};
+
+class PluginState : public testing::Test
+{
+protected:
+    float value (const char* id) { return processor.parameters.getRawParameterValue (id)->load(); }
+
+    void set (const char* id, float plainValue)
+    {
+        auto* parameter = processor.parameters.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+    }
+
+    void giveAttributes()
+    {
+        processor.attributes.setProperty (ql::StateIds::colour, "FF75FBC0", nullptr);
+        processor.attributes.setProperty (ql::StateIds::scale, 1.5, nullptr);
+    }
+
+    NimbraAudioProcessor processor;
+};
+} // namespace
+
+TEST_F (PluginState, FreshInstanceSavesTheFrameworksXmlWrapperAroundTheStateTree)
+{
+    const auto blob = stateOf (processor);
+    ASSERT_GT (blob.getSize(), headerBytes + 1);
+    const auto* bytes = static_cast<const char*> (blob.getData());
+
+    EXPECT_EQ (std::string (bytes, 4), "VC2!");
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), blob.getSize() - headerBytes - 1);
+    EXPECT_EQ (bytes[blob.getSize() - 1], '\0');
+
+    const auto text = xmlTextOf (blob);
+    EXPECT_FALSE (text.containsAnyOf ("\r\n"));
+    // The framework keeps a fresh parameter tree sorted by ID.
+    EXPECT_TRUE (text.startsWith ("<State><Parameters><PARAM id=\"BPM-Snap\" value=\"0.0\"/>"
+                                  "<PARAM id=\"Delay\" value=\"0.199999988079071\"/>"))
+        << text;
+    EXPECT_TRUE (
+        text.endsWith ("<PARAM id=\"Stereo-Spread\" value=\"0.0\"/></Parameters>"
+                       "<Properties/><Serialized><AudioProcessor/></Serialized><Attributes/></State>"))
+        << text;
+
+    const auto xml = juce::parseXML (text);
+    ASSERT_NE (xml, nullptr);
+    const auto* parameters = xml->getChildByName ("Parameters");
+    ASSERT_NE (parameters, nullptr);
+    ASSERT_EQ (parameters->getNumChildElements(), ParameterIds::numParameters);
+    EXPECT_EQ (parameters->getChildByAttribute ("id", "Hi-Pass Freq")->getDoubleAttribute ("value"), 10.0);
+    EXPECT_EQ (parameters->getChildByAttribute ("id", "Lo-Pass Freq")->getDoubleAttribute ("value"), 22000.0);
+}
+
+TEST_F (PluginState, SavedStateRestoresIntoAnotherInstance)
+{
+    set (ParameterIds::density, 64.0f);
+    set (ParameterIds::loPassFreq, 800.0f);
+    set (ParameterIds::bpmSnap, 1.0f);
+    giveAttributes();
+
+    NimbraAudioProcessor other;
+    restore (other, stateOf (processor));
+
+    for (const auto* parameter : processor.getParameters())
+    {
+        const auto& id = dynamic_cast<const juce::RangedAudioParameter&> (*parameter).getParameterID();
+        EXPECT_EQ (other.parameters.getRawParameterValue (id)->load(),
+                   processor.parameters.getRawParameterValue (id)->load())
+            << id;
+    }
+    EXPECT_EQ (other.properties[ql::StateIds::dirty], juce::var (false));
+    EXPECT_EQ (other.attributes[ql::StateIds::colour].toString(), "FF75FBC0");
+
+    // Apart from the "dirty" mark a restore leaves, both now save the same bytes.
+    processor.properties.setProperty (ql::StateIds::dirty, false, nullptr);
+    EXPECT_EQ (stateOf (other), stateOf (processor));
+}
+
+TEST_F (PluginState, BlobsThatAreNotAStateChangeNothing)
+{
+    set (ParameterIds::density, 40.0f);
+    giveAttributes();
+    const auto before = stateOf (processor);
+
+    const auto valid = blobOf ("<State><Parameters><PARAM id=\"Density\" value=\"3\"/></Parameters></State>");
+    auto badMagic = valid;
+    static_cast<char*> (badMagic.getData())[0] = 'X';
+    const juce::MemoryBlock shortBlob (valid.getData(), headerBytes);
+    auto zeroCount = valid;
+    static_cast<juce::uint32*> (zeroCount.getData())[1] = 0;
+    auto negativeCount = valid;
+    static_cast<juce::uint32*> (negativeCount.getData())[1] = 0x80000000u;
+
+    const juce::MemoryBlock rejected[] = {
+        badMagic,
+        shortBlob,
+        zeroCount,
+        negativeCount,
+        blobOf ("<Parameters><PARAM id=\"Density\" value=\"3\"/></Parameters>"),
+        []
+        {
+            juce::MemoryBlock notXml;
+            juce::MemoryOutputStream out (notXml, false);
+            out.write ("VC2!", 4);
+            out.writeInt (9);
+            out.write ("<State><P", 9);
+            out.writeByte (0);
+            return notXml;
+        }(),
+        {},
+    };
+
+    for (const auto& blob : rejected)
+    {
+        restore (processor, blob);
+        EXPECT_EQ (stateOf (processor), before);
+        EXPECT_FALSE (processor.properties.hasProperty (ql::StateIds::dirty));
+    }
+}
+
+TEST_F (PluginState, AByteCountBeyondTheDataIsCutToTheData)
+{
+    auto blob = blobOf ("<State><Parameters><PARAM id=\"Density\" value=\"3\"/></Parameters></State>");
+    static_cast<juce::uint32*> (blob.getData())[1] = 1u << 20;
+    restore (processor, blob);
+    EXPECT_EQ (value (ParameterIds::density), 3.0f);
+}
+
+TEST_F (PluginState, MissingChildrenAreClearedOrRecreated)
+{
+    giveAttributes();
+    processor.properties.setProperty ("other", 5, nullptr);
+    ProbeSerializable probe { processor };
+
+    restore (processor, blobOf ("<State/>"));
+
+    EXPECT_EQ (processor.attributes.getNumProperties(), 0);
+    EXPECT_EQ (processor.properties.getNumProperties(), 1);
+    EXPECT_EQ (processor.properties[ql::StateIds::dirty], juce::var (false));
+    EXPECT_TRUE (probe.received.hasType ("Zeta"));
+    EXPECT_EQ (probe.received.getNumProperties(), 0);
+
+    const auto saved = juce::parseXML (xmlTextOf (stateOf (processor)));
+    const auto* serialized = saved->getChildByName ("Serialized");
+    ASSERT_NE (serialized, nullptr);
+    EXPECT_NE (serialized->getChildByName ("AudioProcessor"), nullptr);
+    EXPECT_EQ (serialized->getChildByName ("Zeta")->getIntAttribute ("written"), 1);
+}
+
+// Parameters missing from a stored state keep their value and their place in later saves;
+// unknown elements stay too.
+TEST_F (PluginState, PartialParameterListsKeepEveryParameterInLaterSaves)
+{
+    set (ParameterIds::pan, 0.25f);
+    set (ParameterIds::density, 30.0f);
+
+    restore (processor,
+             blobOf ("<State><Parameters><PARAM id=\"Density\" value=\"99\"/>"
+                     "<PARAM id=\"Retired\" value=\"7\"/><PARAM id=\"Pitch\"/></Parameters></State>"));
+
+    EXPECT_EQ (value (ParameterIds::density), 99.0f);
+    EXPECT_EQ (value (ParameterIds::pan), 0.25f);
+    EXPECT_EQ (value (ParameterIds::pitch), 0.0f);
+
+    set (ParameterIds::pan, 0.75f);
+    const auto saved = juce::parseXML (xmlTextOf (stateOf (processor)));
+    const auto* parameters = saved->getChildByName ("Parameters");
+    ASSERT_EQ (parameters->getNumChildElements(), ParameterIds::numParameters + 1);
+    EXPECT_NE (parameters->getChildByAttribute ("id", "Retired"), nullptr);
+    EXPECT_EQ (parameters->getChildByAttribute ("id", "Pan")->getDoubleAttribute ("value"), 0.75);
+
+    restore (processor, blobOf ("<State><Properties/></State>"));
+    EXPECT_EQ (value (ParameterIds::density), 99.0f);
+    const auto again = juce::parseXML (xmlTextOf (stateOf (processor)));
+    EXPECT_EQ (again->getChildByName ("Parameters")->getNumChildElements(), ParameterIds::numParameters);
+}

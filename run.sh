@@ -19,7 +19,10 @@ cp -R "$artefacts/VST3/Nimbra.vst3" "$vst3_folder/"
 
 demo=$root/build/release/demo/nimbra-demo.wav
 mkdir -p "$(dirname "$demo")"
-"$root/build/release/tools/nimbra-render/nimbra-render" --plugin "$vst3_folder/Nimbra.vst3" --demo --out "$demo"
+# Half dry, half a cloud of 24 grains around a 350 ms delay, recirculating and spread wide.
+"$root/build/release/tools/nimbra-render/nimbra-render" --plugin "$vst3_folder/Nimbra.vst3" --demo --out "$demo" \
+    --set Dry-Wet=0.5 --set Density=24 --set Delay=0.35 --set Delay-Warp=0.4 --set "Feedback 2=0.4" \
+    --set Pitch-Spread=0.3 --set Stereo-Spread=0.6 --tail 4
 
 echo
 echo "Installed plug-in: $vst3_folder/Nimbra.vst3"

@@ -110,8 +110,10 @@ TEST_F (HostedPlugin, AcceptsMatchingMonoOrStereoLayoutsOnly)
     EXPECT_FALSE (plugin->checkBusesLayoutSupported (layout (Set::mono(), Set::stereo())));
 }
 
-TEST_F (HostedPlugin, PassesAudioThroughUnchanged)
+TEST_F (HostedPlugin, DryOnlyMixPassesAudioThroughUnchanged)
 {
+    constexpr int dryWetIndex = 0;
+    plugin->getParameters()[dryWetIndex]->setValueNotifyingHost (0.0f);
     plugin->prepareToPlay (sampleRate, blockSize);
     juce::Random random { 3 };
     juce::AudioBuffer<float> buffer (plugin->getTotalNumInputChannels(), blockSize);

@@ -157,24 +157,6 @@ TEST (ProcessorFrame, AcceptsOnlyMatchingMonoOrStereoMainBuses)
     EXPECT_TRUE (processor.checkBusesLayoutSupported (withSidechain));
 }
 
-TEST (ProcessorFrame, NimbraPassesAudioThroughUnchanged)
-{
-    NimbraAudioProcessor processor;
-    processor.prepareToPlay (sampleRate, blockSize);
-    juce::Random random { 7 };
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < blockSize; ++i)
-            buffer.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
-    const juce::AudioBuffer<float> original { buffer };
-
-    process (processor, buffer);
-
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < blockSize; ++i)
-            ASSERT_EQ (buffer.getSample (c, i), original.getSample (c, i));
-}
-
 TEST (ProcessorFrame, HandsTheConcreteProcessorAStereoBlockWithDenormalsFlushed)
 {
     ProbeProcessor processor;

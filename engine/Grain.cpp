@@ -1,0 +1,224 @@
+#include "engine/Grain.h"
+
+#include "plugin/ParameterIds.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr double fadeSeconds = 0.05;
+constexpr double semitonesPerOctave = 12.0;
+constexpr double centre = 0.5;
+
+// The 4-point, 2nd-order interpolator optimised for 2x oversampled input, in z-form.
+constexpr double evenWeight1 = 0.42334633257225274;
+constexpr double evenWeight2 = 0.07668732202139628;
+constexpr double oddWeight1 = 0.26126047291143606;
+constexpr double oddWeight2 = 0.24778879018226652;
+constexpr double curveWeight2 = 0.21303593243799016;
+constexpr double curveWeight1 = 0.21343978756177684;
+
+// Keeps the reach check's corrected start at least two blocks (and a little) inside the memory.
+constexpr double reachBlocks = 2.0;
+constexpr double reachMargin = 5.0;
+
+int saturatingInt (double value) noexcept
+{
+    constexpr auto lowest = static_cast<double> (std::numeric_limits<int>::min());
+    constexpr auto highest = static_cast<double> (std::numeric_limits<int>::max());
+    if (!(value > lowest))
+        return std::numeric_limits<int>::min();
+    if (!(value < highest))
+        return std::numeric_limits<int>::max();
+    return static_cast<int> (value);
+}
+} // namespace
+
+Grain::Parameters::Parameters (juce::AudioProcessorValueTreeState& tree)
+    : density (tree, ParameterIds::density)
+    , length (tree, ParameterIds::length)
+    , pitch (tree, ParameterIds::pitch)
+    , delayWarp (tree, ParameterIds::delayWarp)
+    , stereoSpread (tree, ParameterIds::stereoSpread)
+    , feedback2 (tree, ParameterIds::feedback2)
+    , pitchSpread (tree, ParameterIds::pitchSpread)
+    , pan (tree, ParameterIds::pan)
+    , direction (tree, ParameterIds::direction)
+{
+}
+
+Grain::Grain (juce::AudioProcessorValueTreeState& tree, double sampleRate, juce::uint32 maximumBlockSize,
+              juce::uint64 memoryRecordLength, int numChannels)
+    : renderBuffer (numChannels, static_cast<int> (maximumBlockSize))
+    , parameters (tree)
+    , maxBlockSize (maximumBlockSize)
+    , fadeLength (sampleRate * fadeSeconds)
+    , recordLength (memoryRecordLength)
+    , generator (std::random_device {}())
+{
+}
+
+void Grain::draw (const PublishedValues& published)
+{
+    drawnWith = published;
+    const auto r1 = drawUnit();
+    const auto r2 = drawUnit();
+    const auto r3 = drawUnit();
+    const auto r4 = drawUnit();
+    const auto r5 = drawUnit();
+
+    const auto warp = parameters.delayWarp.load();
+    rate = std::exp2 (((r3 - centre) * static_cast<double> (parameters.pitchSpread.load()) +
+                       static_cast<double> (parameters.pitch.load())) /
+                      semitonesPerOctave);
+    const auto up = rate > 1.0;
+
+    // A reversed grain starts from where the host is within the delay period; a forward one
+    // somewhere inside the delay window.
+    double offset = 0.0;
+    if (r4 < static_cast<double> (parameters.direction.load()))
+    {
+        rate = -rate;
+        offset = static_cast<double> (static_cast<float> (2 * published.syncPhase)) *
+                     static_cast<double> (1.0f - warp) +
+                 static_cast<double> (maxBlockSize) * r1 * static_cast<double> (warp);
+    }
+    else
+    {
+        offset = published.nearDelay + (published.farDelay - published.nearDelay) * r1;
+    }
+
+    startPosition =
+        saturatingInt (static_cast<double> (static_cast<float> (recordLength) - static_cast<float> (offset)));
+    position = startPosition;
+
+    remaining = lengthFor (r2, parameters.length.load());
+    if (up)
+        remaining = saturatingInt (remaining / std::abs (rate));
+
+    keepWithinRecording();
+    amplitude = amplitudeFor (r1);
+
+    const auto spread = (r5 - centre) * static_cast<double> (parameters.stereoSpread.load()) +
+                        (centre - static_cast<double> (parameters.pan.load())) * centre + centre;
+    pan = juce::jlimit (0.0f, 1.0f, static_cast<float> (spread));
+
+    state.exchange (Playing);
+}
+
+// A forward grain lasts between half the near delay and the far delay, a reversed one
+// between the near and the far delay, both scaled by "Length".
+int Grain::lengthFor (double r2, float lengthFactor) const
+{
+    const auto shortest = static_cast<float> (drawnWith.nearDelay * (rate > 0.0 ? centre : 1.0));
+    const auto span = static_cast<double> (static_cast<float> (drawnWith.farDelay) - shortest);
+    return saturatingInt ((span * r2 + static_cast<double> (shortest)) * static_cast<double> (lengthFactor));
+}
+
+// The read position moves by rate - 1 per output sample; a grain that would leave the
+// recorded range before its end is shortened so that it stops inside it.
+void Grain::keepWithinRecording()
+{
+    const auto block = static_cast<double> (maxBlockSize);
+    const auto record = static_cast<double> (recordLength);
+    const auto wholeBlocks = block - (remaining % static_cast<int> (maxBlockSize)) + remaining;
+    const auto reach = remaining * rate + startPosition - wholeBlocks;
+    const auto margin = reachBlocks * block + reachMargin;
+
+    if ((reach >= 0.0 && reach < record) || rate == 1.0)
+        return;
+
+    const auto target = reach < margin ? margin : std::min (record - margin, reach);
+    remaining = saturatingInt ((target - startPosition) / (rate - 1.0));
+}
+
+float Grain::amplitudeFor (double r1) const
+{
+    const auto curve = drawnWith.warpCurve;
+    const auto feedback = parameters.feedback2.load();
+    const auto q = static_cast<float> (2.0 * (r1 - centre));
+    const auto s = q * q * (curve - 1.0f);
+    const auto top =
+        (static_cast<double> (curve) * r1 - static_cast<double> (s)) * static_cast<double> (feedback - 1.0f) +
+        1.0;
+
+    // About 1 + ln N: more voices, quieter grains.
+    const auto voices = parameters.density.load() - 1.0f;
+    const auto bottom = 1.0f + juce::dsp::FastMathApproximations::logNPlusOne (voices);
+    return static_cast<float> (top / static_cast<double> (bottom));
+}
+
+void Grain::shift (int numSamples) noexcept
+{
+    startPosition -= numSamples;
+    position -= numSamples;
+}
+
+void Grain::render (const DelayMemoryView& memory, const juce::dsp::AudioBlock<float>& output) noexcept
+{
+    if (fadeOutRequest.exchange (false) && remaining > fadeLength)
+        remaining = static_cast<int> (fadeLength);
+
+    const auto numSamples = static_cast<int> (
+        std::min (static_cast<double> (output.getNumSamples()), static_cast<double> (remaining)));
+    const auto numChannels = static_cast<int> (output.getNumChannels());
+    constexpr float unpannedGain = 0.5f;
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto gain = numChannels == 2 ? (channel == 0 ? pan : 1.0f - pan) : unpannedGain;
+        gain *= amplitude;
+        const auto* source = memory.channels[std::min (channel, memory.numChannels - 1)];
+        renderChannel (source, memory, output.getChannelPointer (static_cast<size_t> (channel)), numSamples,
+                       gain);
+    }
+
+    remaining -= numSamples;
+    position += numSamples * rate;
+    if (remaining <= 0)
+        state.exchange (Finished);
+}
+
+// Flat in the middle, with raised-cosine ramps of fadeLength at both ends.
+double Grain::window (double x) const noexcept
+{
+    if (x > fadeLength)
+        return 1.0;
+    return 0.5 *
+           (1.0 - juce::dsp::FastMathApproximations::cos (juce::MathConstants<double>::pi * x / fadeLength));
+}
+
+void Grain::renderChannel (const float* memory, const DelayMemoryView& view, float* output, int numSamples,
+                           float gain) const noexcept
+{
+    const auto p0 = position;
+    const auto r0 = static_cast<double> (remaining);
+    auto p = p0;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto k = static_cast<std::int64_t> (p);
+        const auto z = p - static_cast<double> (k) - centre;
+        const auto yBefore = static_cast<double> (memory[view.indexOf (k - 1)]);
+        const auto y0 = static_cast<double> (memory[view.indexOf (k)]);
+        const auto y1 = static_cast<double> (memory[view.indexOf (k + 1)]);
+        const auto y2 = static_cast<double> (memory[view.indexOf (k + 2)]);
+
+        const auto even1 = y1 + y0;
+        const auto odd1 = y1 - y0;
+        const auto even2 = y2 + yBefore;
+        const auto odd2 = y2 - yBefore;
+        const auto c0 = even1 * evenWeight1 + even2 * evenWeight2;
+        const auto c1 = odd1 * oddWeight1 + odd2 * oddWeight2;
+        const auto c2 = even2 * curveWeight2 - even1 * curveWeight1;
+        const auto value = (c2 * z + c1) * z + c0;
+
+        const auto sinceStart = (p - startPosition) / rate;
+        const auto untilEnd = r0 - (p - p0) / rate;
+        output[i] =
+            static_cast<float> (window (untilEnd) * window (sinceStart) * value * static_cast<double> (gain) +
+                                static_cast<double> (output[i]));
+        p += rate;
+    }
+}

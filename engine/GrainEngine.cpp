@@ -1,0 +1,360 @@
+#include "engine/GrainEngine.h"
+
+#include "plugin/NoteDivisions.h"
+#include "plugin/ParameterIds.h"
+
+namespace
+{
+constexpr double initialFilterRate = 44100.0;
+constexpr float initialLowPassHz = 20000.0f;
+constexpr float initialHighPassHz = 10.0f;
+constexpr float filterQ = 0.6f;
+constexpr float maxLowPassHz = 22000.0f;
+constexpr float minHighPassHz = 10.0f;
+constexpr int prepareGlideSamples = 32;
+
+constexpr float compressorRatio = 10.0f;
+constexpr float compressorThresholdDb = -1.0f;
+constexpr float compressorAttackMs = 140.0f;
+constexpr float compressorReleaseMs = 60.0f;
+constexpr float limiterThresholdDb = 0.5f;
+constexpr float limiterReleaseMs = 120.0f;
+constexpr float makeupGain = 1.5f;
+
+constexpr float maxGrainDelaySeconds = 4.0f;
+constexpr double secondsPerMinute = 60.0;
+
+// A design frequency must stay below Nyquist, or the filter turns unstable at low host rates.
+constexpr double maxDesignFraction = 0.499;
+} // namespace
+
+GrainEngine::EngineParameters::EngineParameters (juce::AudioProcessorValueTreeState& parameterTree)
+    : density (parameterTree, ParameterIds::density)
+    , delay (parameterTree, ParameterIds::delay)
+    , delayBpm (parameterTree, ParameterIds::delayBpm)
+    , delayWarp (parameterTree, ParameterIds::delayWarp)
+    , feedback2 (parameterTree, ParameterIds::feedback2)
+    , loPassFreq (parameterTree, ParameterIds::loPassFreq)
+    , hiPassFreq (parameterTree, ParameterIds::hiPassFreq)
+    , bpmSnap (parameterTree, ParameterIds::bpmSnap)
+{
+}
+
+GrainEngine::GrainEngine (juce::AudioProcessorValueTreeState& parameterTree)
+    : tree (parameterTree)
+    , parameters (parameterTree)
+    , worker (*this, grainLock)
+{
+    lowPass.state =
+        juce::dsp::IIR::Coefficients<float>::makeLowPass (initialFilterRate, initialLowPassHz, filterQ);
+    highPass.state =
+        juce::dsp::IIR::Coefficients<float>::makeHighPass (initialFilterRate, initialHighPassHz, filterQ);
+    for (size_t i = 0; i < beatTable.size(); ++i)
+        beatTable[i] = static_cast<float> (NoteDivisions::table[i].beats);
+
+    worker.startThread (juce::Thread::Priority::normal);
+}
+
+GrainEngine::~GrainEngine()
+{
+    worker.stopThread (GrainGenThread::stopTimeoutMs);
+    renderPool.stop();
+}
+
+void GrainEngine::prepare (int numChannels, int sampleRateInt, int maxBlockSize,
+                           const juce::dsp::ProcessSpec& spec)
+{
+    numChannels = juce::jmax (1, numChannels);
+    maxBlockSize = juce::jmax (1, maxBlockSize);
+    recordLength = static_cast<int> (memorySeconds * static_cast<float> (sampleRateInt));
+    sampleRate = static_cast<double> (sampleRateInt);
+
+    rebuildGrains (numChannels, sampleRateInt, maxBlockSize);
+    activeGrains.reserve (grainCount);
+    renderPool.start();
+
+    compressor.prepare (spec);
+    compressor.setRatio (compressorRatio);
+    compressor.setThreshold (compressorThresholdDb);
+    compressor.setAttack (compressorAttackMs);
+    compressor.setRelease (compressorReleaseMs);
+
+    limiter.prepare (spec);
+    limiter.setThreshold (limiterThresholdDb);
+    limiter.setRelease (limiterReleaseMs);
+
+    lowPass.prepare (spec);
+    highPass.prepare (spec);
+    lowPass.reset();
+    highPass.reset();
+
+    glide (lowPass, lowPassGlide, maxLowPassHz, prepareGlideSamples, true);
+    glide (highPass, highPassGlide, minHighPassHz, prepareGlideSamples, false);
+    glideSamples = static_cast<float> (static_cast<double> (glideSeconds) * sampleRate);
+}
+
+// The worker and the clear action only ever see the old pool or the new one, and never a
+// memory being reallocated.
+void GrainEngine::rebuildGrains (int numChannels, int sampleRateInt, int maxBlockSize)
+{
+    const juce::ScopedLock lock (grainLock);
+
+    const auto length = recordLength + memoryGuardSamples;
+    if (memory.getNumChannels() != numChannels || memory.getNumSamples() != length)
+        memory.setSize (numChannels, length);
+    // Cleared through the raw pointers: the buffer's is-clear flag must not skip this.
+    for (int channel = 0; channel < numChannels; ++channel)
+        juce::FloatVectorOperations::clear (memory.getWritePointer (channel), length);
+
+    grains.clear();
+    for (int i = 0; i < grainCount; ++i)
+        grains.push_back (std::make_unique<Grain> (tree, static_cast<double> (sampleRateInt),
+                                                   static_cast<juce::uint32> (maxBlockSize),
+                                                   static_cast<juce::uint64> (recordLength), numChannels));
+}
+
+void GrainEngine::process (const juce::dsp::AudioBlock<float>& input,
+                           const juce::dsp::AudioBlock<float>& output, const BlockOptions& options) noexcept
+{
+    if (grains.empty())
+    {
+        output.clear();
+        return;
+    }
+
+    publishDelayWindow (options.syncPhase);
+    if (options.drawOnAudioThread)
+    {
+        const juce::ScopedLock lock (grainLock);
+        updateDensity();
+        drawRequestedGrains (published);
+    }
+    else
+    {
+        updateDensity();
+    }
+
+    const auto numSamples = static_cast<int> (input.getNumSamples());
+    glide (lowPass, lowPassGlide, parameters.loPassFreq.load(), numSamples, true);
+    glide (highPass, highPassGlide, parameters.hiPassFreq.load(), numSamples, false);
+    record (input);
+    renderGrains (output, options.multiThreading);
+    finish (output);
+}
+
+// Grains take their delays from [(1 - warp) d, (1 + warp) d], d capped at four seconds.
+void GrainEngine::publishDelayWindow (int syncPhase) noexcept
+{
+    const auto tempo = std::isfinite (bpm) && bpm > 0.0 ? bpm : defaultBpm;
+    const auto beats = beatTable[static_cast<size_t> (
+        juce::jlimit (0, NoteDivisions::maxIndex, static_cast<int> (parameters.delayBpm.load())))];
+    const auto delaySeconds = parameters.bpmSnap.load() != 0.0f
+                                  ? 1.0 / tempo * secondsPerMinute * static_cast<double> (beats)
+                                  : static_cast<double> (parameters.delay.load());
+
+    const auto capped = std::min (maxGrainDelaySeconds, static_cast<float> (delaySeconds));
+    const auto warp = parameters.delayWarp.load();
+    const auto spread = warp * capped;
+    farDelay = juce::jmax (minimumDelaySamples,
+                           static_cast<int> (static_cast<double> (capped + spread) * sampleRate));
+    nearDelay = juce::jmax (minimumDelaySamples,
+                            static_cast<int> (static_cast<double> (capped - spread) * sampleRate));
+
+    constexpr float curveCentre = 4.0f;
+    constexpr float curveSlope = 8.0f;
+    constexpr double curveOffset = 2.496;
+    constexpr double curveScale = 4.992;
+    const auto curveDenominator = std::abs (curveCentre - curveSlope * warp) + 1.0f;
+    const auto curve = static_cast<float> (0.5 - (curveOffset - static_cast<double> (warp) * curveScale) /
+                                                     static_cast<double> (curveDenominator));
+
+    published = { curve, nearDelay, farDelay, syncPhase };
+    worker.warpCurve.exchange (curve);
+    worker.nearDelay.exchange (nearDelay);
+    worker.farDelay.exchange (farDelay);
+    worker.syncPhase.exchange (syncPhase);
+}
+
+// "Density" voices stay busy: each asks for a new grain as soon as its last one finished.
+void GrainEngine::updateDensity() noexcept
+{
+    const auto voices = juce::jlimit (0, grainCount, static_cast<int> (parameters.density.load()));
+    for (int i = 0; i < voices; ++i)
+    {
+        auto& state = grains[static_cast<size_t> (i)]->state;
+        const auto current = state.load();
+        if (current == Idle || current == Finished)
+            state.exchange (Requested);
+    }
+    for (int i = voices; i < grainCount; ++i)
+    {
+        auto& state = grains[static_cast<size_t> (i)]->state;
+        if (state.load() == Finished)
+            state.exchange (Idle);
+    }
+}
+
+void GrainEngine::drawRequestedGrains (const PublishedValues& values)
+{
+    for (auto& grain : grains)
+        if (grain != nullptr && grain->state.load() == Requested)
+            grain->draw (values);
+}
+
+// Moves the cutoff linearly in octaves toward the target, covering any distance in
+// glideSamples, and stops exactly on the target. The new coefficients are written into the
+// filter's existing coefficient set, so nothing is allocated.
+void GrainEngine::glide (Filter& filter, Glide& state, float target, int numSamples, bool isLowPass) noexcept
+{
+    if (target == state.current)
+        return;
+    if (target != state.lastTarget)
+    {
+        state.lastTarget = target;
+        state.start = state.current;
+    }
+
+    const auto octaveTarget = std::log2 (state.lastTarget);
+    const auto octaveStart = std::log2 (state.start);
+    const auto octaveNow = std::log2 (state.current);
+    auto next = octaveTarget;
+    if (glideSamples > 0.0f)
+    {
+        const auto step = (octaveTarget - octaveStart) * (static_cast<float> (numSamples) / glideSamples);
+        next = octaveNow + step;
+        if (step > 0.0f && next > octaveTarget)
+            next = octaveTarget;
+        if (step < 0.0f)
+            next = std::max (next, octaveTarget);
+    }
+    state.current = next == octaveTarget ? state.lastTarget : std::exp2 (next);
+
+    const auto designHz = std::min (state.current, static_cast<float> (sampleRate * maxDesignFraction));
+    const auto rate = sampleRate > 0.0 ? sampleRate : initialFilterRate;
+    using Maker = juce::dsp::IIR::ArrayCoefficients<float>;
+    *filter.state = isLowPass ? Maker::makeLowPass (rate, designHz, filterQ)
+                              : Maker::makeHighPass (rate, designHz, filterQ);
+}
+
+void GrainEngine::record (const juce::dsp::AudioBlock<float>& input) noexcept
+{
+    const auto numSamples = static_cast<int> (input.getNumSamples());
+    const auto length = memory.getNumSamples();
+    basePosition += numSamples;
+    while (basePosition >= length)
+        basePosition -= length;
+
+    for (auto& grain : grains)
+        if (grain->state.load() == Playing)
+            grain->shift (numSamples);
+
+    const auto view = memoryView();
+    const auto inputChannels = static_cast<int> (input.getNumChannels());
+    for (int channel = 0; channel < memory.getNumChannels() && channel < inputChannels; ++channel)
+    {
+        auto* destination = memory.getWritePointer (channel);
+        const auto* source = input.getChannelPointer (static_cast<size_t> (channel));
+        for (int j = 0; j < numSamples; ++j)
+            destination[view.indexOf (recordLength - numSamples + j)] = source[j];
+    }
+}
+
+void GrainEngine::renderGrains (const juce::dsp::AudioBlock<float>& output, bool multiThreading) noexcept
+{
+    output.clear();
+    if (multiThreading)
+    {
+        renderGrainsInParallel (output);
+        return;
+    }
+
+    const auto view = memoryView();
+    for (auto& grain : grains)
+        if (grain->state.load() == Playing)
+            grain->render (view, output);
+}
+
+// Each active grain renders into its own buffer on the pool (the audio thread takes part);
+// the buffers are then summed in grain order, so the mix does not depend on the scheduling.
+void GrainEngine::renderGrainsInParallel (const juce::dsp::AudioBlock<float>& output) noexcept
+{
+    activeGrains.clear();
+    for (int i = 0; i < grainCount; ++i)
+        if (grains[static_cast<size_t> (i)]->state.load() == Playing)
+            activeGrains.push_back (i);
+
+    parallelOutput = output;
+    parallelView = memoryView();
+    renderPool.run (&GrainEngine::renderActiveGrain, this, static_cast<int> (activeGrains.size()));
+
+    const auto numSamples = static_cast<int> (output.getNumSamples());
+    for (const auto index : activeGrains)
+    {
+        const auto& buffer = grains[static_cast<size_t> (index)]->renderBuffer;
+        for (size_t channel = 0; channel < output.getNumChannels(); ++channel)
+            juce::FloatVectorOperations::add (output.getChannelPointer (channel),
+                                              buffer.getReadPointer (static_cast<int> (channel)), numSamples);
+    }
+}
+
+void GrainEngine::renderActiveGrain (void* context, int item) noexcept
+{
+    auto& engine = *static_cast<GrainEngine*> (context);
+    auto& grain = *engine.grains[static_cast<size_t> (engine.activeGrains[static_cast<size_t> (item)])];
+    const auto numChannels = std::min (engine.parallelOutput.getNumChannels(),
+                                       static_cast<size_t> (grain.renderBuffer.getNumChannels()));
+    const auto numSamples = engine.parallelOutput.getNumSamples();
+
+    juce::dsp::AudioBlock<float> target (grain.renderBuffer.getArrayOfWritePointers(), numChannels,
+                                         numSamples);
+    target.clear();
+    grain.render (engine.parallelView, target);
+}
+
+void GrainEngine::finish (const juce::dsp::AudioBlock<float>& output) noexcept
+{
+    auto block = output;
+    const juce::dsp::ProcessContextReplacing<float> context { block };
+    lowPass.process (context);
+    highPass.process (context);
+    compressor.process (context);
+    limiter.process (context);
+
+    // The processed grains are written onto the positions this block's input was recorded
+    // at, so they are heard again through later grains.
+    const auto feedback = parameters.feedback2.load();
+    const auto numSamples = static_cast<int> (output.getNumSamples());
+    const auto view = memoryView();
+    for (int channel = 0;
+         channel < memory.getNumChannels() && channel < static_cast<int> (output.getNumChannels()); ++channel)
+    {
+        auto* destination = memory.getWritePointer (channel);
+        const auto* source = output.getChannelPointer (static_cast<size_t> (channel));
+        for (int j = 0; j < numSamples; ++j)
+            destination[view.indexOf (recordLength - numSamples + j)] += feedback * source[j];
+    }
+
+    block.multiplyBy (makeupGain);
+}
+
+void GrainEngine::clearMemory()
+{
+    const juce::ScopedLock lock (grainLock);
+    for (int channel = 0; channel < memory.getNumChannels(); ++channel)
+        juce::FloatVectorOperations::clear (memory.getWritePointer (channel), memory.getNumSamples());
+    for (auto& grain : grains)
+        if (grain->state.load() == Playing)
+            grain->fadeOutRequest.exchange (true);
+}
+
+void GrainEngine::seedGenerators (std::uint32_t seed)
+{
+    const juce::ScopedLock lock (grainLock);
+    for (size_t i = 0; i < grains.size(); ++i)
+        grains[i]->seed (seed + static_cast<std::uint32_t> (i));
+}
+
+DelayMemoryView GrainEngine::memoryView() const noexcept
+{
+    return { memory.getArrayOfReadPointers(), memory.getNumChannels(), memory.getNumSamples(), basePosition };
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <memory>
+#include <semaphore>
+#include <vector>
+
+// A small pool of threads that runs one job's items in parallel with the audio thread.
+//
+// Real-time rules: start() and stop() allocate and run outside processing. run() only
+// publishes the job with atomics, wakes the workers through a semaphore release (no mutex),
+// takes items itself and spins until the items the workers took are done; it never blocks
+// on a lock or a condition variable. Items must be short and must not block either.
+class RenderWorkerPool
+{
+public:
+    using Job = void (*) (void* context, int item);
+
+    RenderWorkerPool();
+    ~RenderWorkerPool();
+
+    RenderWorkerPool (const RenderWorkerPool&) = delete;
+    RenderWorkerPool& operator= (const RenderWorkerPool&) = delete;
+
+    // Starts one worker per hardware thread beyond the caller's own (at most maxWorkers).
+    void start();
+    void stop();
+    int getNumWorkers() const noexcept { return static_cast<int> (workers.size()); }
+
+    // Runs job (context, i) for every i in [0, numItems) and returns when all are done.
+    void run (Job job, void* context, int numItems) noexcept;
+
+    static constexpr int maxWorkers = 15;
+
+private:
+    class Worker;
+
+    // Takes and runs items of the current job until none is left.
+    void work() noexcept;
+
+    // The claim word packs the job's item count (high half) and the next free item (low half),
+    // so a claim made for a finished job can never be mistaken for an item of the next one.
+    static constexpr int countShift = 32;
+    static constexpr std::uint64_t itemMask = 0xffffffffu;
+
+    std::atomic<std::uint64_t> claims { 0 };
+    std::atomic<int> completed { 0 };
+    std::atomic<Job> currentJob { nullptr };
+    std::atomic<void*> currentContext { nullptr };
+    std::atomic<bool> stopping { false };
+    std::counting_semaphore<> wake { 0 };
+    std::vector<std::unique_ptr<Worker>> workers;
+};

@@ -1,0 +1,293 @@
+#include "plugin/NimbraAudioProcessor.h"
+#include "plugin/ParameterIds.h"
+#include "tests/support/ParameterHelpers.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+namespace id = ParameterIds;
+using nimbra::test::setParameter;
+
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 256;
+
+class ScriptedPlayHead : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override { return info; }
+    PositionInfo info;
+};
+
+class BlockChain : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        processor.prepareToPlay (sampleRate, blockSize);
+        // The gains start at zero and ramp to their targets over the first 10 ms.
+        for (int block = 0; block < 3; ++block)
+        {
+            juce::AudioBuffer<float> silence (2, blockSize);
+            silence.clear();
+            process (silence);
+        }
+    }
+
+    void set (const char* parameterId, float value)
+    {
+        setParameter (processor.parameters, parameterId, value);
+    }
+
+    juce::AudioBuffer<float> noiseBlock (int channels, int length, int seed = 1)
+    {
+        juce::Random random { seed };
+        juce::AudioBuffer<float> buffer (channels, length);
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < length; ++i)
+                buffer.setSample (c, i, random.nextFloat() - 0.5f);
+        return buffer;
+    }
+
+    void process (juce::AudioBuffer<float>& buffer)
+    {
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi);
+    }
+
+    // Feeds blocks of noise and checks every output sample is a finite number.
+    void expectFiniteOutput (int numBlocks, int channels, int length)
+    {
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            auto buffer = noiseBlock (channels, length, b);
+            process (buffer);
+            for (int c = 0; c < channels; ++c)
+                for (int i = 0; i < length; ++i)
+                    ASSERT_TRUE (std::isfinite (buffer.getSample (c, i))) << "block " << b;
+        }
+    }
+
+    static bool allFinite (const juce::AudioBuffer<float>& buffer)
+    {
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                if (!std::isfinite (buffer.getSample (c, i)))
+                    return false;
+        return true;
+    }
+
+    NimbraAudioProcessor processor;
+};
+} // namespace
+
+TEST_F (BlockChain, DryOnlyMixPassesTheInputExactly)
+{
+    set (id::dryWet, 0.0f);
+    set (id::feedback1, 0.7f);
+    for (int block = 0; block < 20; ++block)
+    {
+        auto buffer = noiseBlock (2, blockSize, block);
+        const juce::AudioBuffer<float> original { buffer };
+        process (buffer);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                ASSERT_EQ (buffer.getSample (c, i), original.getSample (c, i));
+    }
+}
+
+TEST_F (BlockChain, FullyWetOutputIsTheGrainsAlone)
+{
+    set (id::density, 32.0f);
+    set (id::delay, 0.01f);
+    juce::AudioBuffer<float> silence (2, blockSize);
+    for (int block = 0; block < 4; ++block)
+    {
+        silence.clear();
+        process (silence);
+        EXPECT_EQ (silence.getMagnitude (0, blockSize), 0.0f);
+    }
+
+    processor.setNonRealtime (true);
+    float loudest = 0.0f;
+    for (int block = 0; block < 200; ++block)
+    {
+        auto buffer = noiseBlock (2, blockSize, block);
+        process (buffer);
+        loudest = std::max (loudest, buffer.getMagnitude (0, blockSize));
+    }
+    EXPECT_GT (loudest, 0.01f);
+    EXPECT_GT (processor.inputLevel.load(), 0.1f);
+    EXPECT_GT (processor.outputLevel.load(), 0.0f);
+}
+
+TEST_F (BlockChain, UnusableHostTempoCountsAsOneHundredTwentyBpm)
+{
+    ScriptedPlayHead playHead;
+    processor.setPlayHead (&playHead);
+    const double tempos[] = { 0.0, -90.0, std::numeric_limits<double>::quiet_NaN(),
+                              std::numeric_limits<double>::infinity() };
+    for (const auto tempo : tempos)
+    {
+        playHead.info.setBpm (tempo);
+        auto buffer = noiseBlock (2, blockSize);
+        process (buffer);
+        EXPECT_EQ (processor.getEngine().bpm, 120.0) << tempo;
+        EXPECT_TRUE (allFinite (buffer));
+    }
+
+    playHead.info.setBpm (90.0);
+    auto buffer = noiseBlock (2, blockSize);
+    process (buffer);
+    EXPECT_EQ (processor.getEngine().bpm, 90.0);
+    processor.setPlayHead (nullptr);
+}
+
+TEST_F (BlockChain, NonFiniteInputNeverReachesTheDelayMemory)
+{
+    set (id::feedback1, 0.9f);
+    set (id::feedback2, 0.9f);
+    set (id::dryWet, 0.5f);
+    processor.setNonRealtime (true);
+    for (int block = 0; block < 50; ++block)
+    {
+        auto buffer = noiseBlock (2, blockSize, block);
+        buffer.setSample (0, 3, std::numeric_limits<float>::quiet_NaN());
+        buffer.setSample (1, 7, std::numeric_limits<float>::infinity());
+        buffer.setSample (1, 9, -std::numeric_limits<float>::infinity());
+        process (buffer);
+        ASSERT_TRUE (allFinite (buffer)) << block;
+    }
+    EXPECT_TRUE (allFinite (processor.getEngine().getMemory()));
+}
+
+TEST_F (BlockChain, PreWidthScalesTheSideSignal)
+{
+    struct Case
+    {
+        float width;
+        float left;
+        float right;
+    };
+    const Case cases[] = { { 1.0f, 1.0f, 0.0f }, { 0.0f, 1.0f, 1.0f }, { 2.0f, 1.0f, -1.0f } };
+    for (const auto& c : cases)
+    {
+        set (id::preWidth, c.width);
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        buffer.clear();
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (0), 1.0f, blockSize);
+        process (buffer);
+
+        const auto& memory = processor.getEngine().getMemory();
+        const auto& engine = processor.getEngine();
+        const auto newest =
+            (engine.getBasePosition() + engine.getRecordLength() - 1) % memory.getNumSamples();
+        EXPECT_FLOAT_EQ (memory.getSample (0, newest), c.left) << c.width;
+        EXPECT_FLOAT_EQ (memory.getSample (1, newest), c.right) << c.width;
+    }
+}
+
+TEST_F (BlockChain, SidechainChannelsCountAsSilentInTheLevels)
+{
+    const auto constant = [] (int channels)
+    {
+        juce::AudioBuffer<float> buffer (channels, blockSize);
+        buffer.clear();
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 0.5f, blockSize);
+        return buffer;
+    };
+
+    auto stereo = constant (2);
+    process (stereo);
+    const auto stereoLevel = processor.inputLevel.load();
+    EXPECT_NEAR (stereoLevel, 0.5f, 1.0e-4f);
+
+    auto layout = processor.getBusesLayout();
+    layout.inputBuses.getReference (1) = juce::AudioChannelSet::stereo();
+    ASSERT_TRUE (processor.setBusesLayout (layout));
+    processor.prepareToPlay (sampleRate, blockSize);
+    auto withSidechain = constant (4);
+    process (withSidechain);
+    EXPECT_NEAR (processor.inputLevel.load(), stereoLevel / 2.0f, 1.0e-4f);
+}
+
+TEST_F (BlockChain, MonoBusRendersGrainsOnItsOneChannel)
+{
+    const juce::AudioProcessor::BusesLayout mono { { juce::AudioChannelSet::mono(),
+                                                     juce::AudioChannelSet::disabled() },
+                                                   { juce::AudioChannelSet::mono() } };
+    ASSERT_TRUE (processor.setBusesLayout (mono));
+    processor.prepareToPlay (sampleRate, blockSize);
+    processor.setNonRealtime (true);
+    set (id::delay, 0.01f);
+
+    float loudest = 0.0f;
+    for (int block = 0; block < 100; ++block)
+    {
+        auto buffer = noiseBlock (1, blockSize, block);
+        process (buffer);
+        ASSERT_TRUE (allFinite (buffer));
+        loudest = std::max (loudest, buffer.getMagnitude (0, blockSize));
+    }
+    EXPECT_GT (loudest, 0.01f);
+}
+
+TEST_F (BlockChain, SurvivesEveryFormatAndBlockLengthAHostMayUse)
+{
+    set (id::density, 64.0f);
+    set (id::feedback2, 0.8f);
+    struct Format
+    {
+        double rate;
+        int maxBlock;
+    };
+    const Format formats[] = {
+        { 44100.0, 1 }, { 48000.0, 64 }, { 88200.0, 333 }, { 96000.0, 4096 }, { 192000.0, 512 }
+    };
+    for (const auto& format : formats)
+    {
+        processor.prepareToPlay (format.rate, format.maxBlock);
+        expectFiniteOutput (8, 2, format.maxBlock);
+        expectFiniteOutput (8, 2, std::max (1, format.maxBlock / 3));
+        expectFiniteOutput (2, 2, format.maxBlock * 2 + 1);
+        expectFiniteOutput (1, 2, 0);
+    }
+}
+
+TEST_F (BlockChain, OfflineRendersDrawTheirGrainsWithoutWaiting)
+{
+    set (id::density, 40.0f);
+    processor.setNonRealtime (true);
+    auto buffer = noiseBlock (2, blockSize);
+    process (buffer);
+
+    int playing = 0;
+    for (int i = 0; i < processor.getEngine().getNumGrains(); ++i)
+        playing += processor.getEngine().getGrain (i).state.load() == Playing ? 1 : 0;
+    EXPECT_EQ (playing, 40);
+}
+
+TEST_F (BlockChain, MultiThreadingFollowsTheUserSettingAtPrepare)
+{
+    EXPECT_TRUE (processor.multiThreading.load());
+    processor.settings.set (id::multiThreading, false);
+    processor.prepareToPlay (sampleRate, blockSize);
+    EXPECT_FALSE (processor.multiThreading.load());
+    processor.settings.remove (id::multiThreading);
+}
+
+TEST_F (BlockChain, ClearActionSilencesTheDelayMemory)
+{
+    set (id::feedback1, 0.5f);
+    for (int block = 0; block < 10; ++block)
+    {
+        auto buffer = noiseBlock (2, blockSize, block);
+        process (buffer);
+    }
+    const auto& memory = processor.getEngine().getMemory();
+    ASSERT_GT (memory.getMagnitude (0, memory.getNumSamples()), 0.0f);
+
+    processor.clearDelays();
+    EXPECT_EQ (memory.getMagnitude (0, memory.getNumSamples()), 0.0f);
+}

@@ -17,6 +17,18 @@ mkdir -p "$vst3_folder"
 rm -rf "$vst3_folder/Nimbra.vst3"
 cp -R "$artefacts/VST3/Nimbra.vst3" "$vst3_folder/"
 
+# Factory presets go to the machine-wide folder the plug-in reads them from; without write
+# access there, into the user's own preset folder instead.
+factory_presets=/opt/QuillfenLabs/Nimbra/Presets
+if mkdir -p "$factory_presets" 2>/dev/null && [[ -w $factory_presets ]]; then
+    presets_went=$factory_presets
+else
+    presets_went=${XDG_CONFIG_HOME:-$HOME/.config}/QuillfenLabs/Nimbra/Presets
+    echo "note: $factory_presets is not writable; installing the factory presets into $presets_went"
+    mkdir -p "$presets_went"
+fi
+cp -R "$root/resources/presets/." "$presets_went/"
+
 demo=$root/build/release/demo/nimbra-demo.wav
 mkdir -p "$(dirname "$demo")"
 # Half dry, half a cloud of 24 grains around a 350 ms delay, recirculating and spread wide.
@@ -27,4 +39,5 @@ mkdir -p "$(dirname "$demo")"
 echo
 echo "Installed plug-in: $vst3_folder/Nimbra.vst3"
 echo "Standalone app:    $artefacts/Standalone/Nimbra"
+echo "Factory presets:   $presets_went"
 echo "Demo render:       $demo"

@@ -39,6 +39,11 @@ public:
     // Renders the grains on the worker pool; read once per block.
     std::atomic<bool> multiThreading { true };
 
+    // The preset bar's current preset file and modified mark, kept here so they outlive the
+    // editor. They are not part of the saved state.
+    juce::String currentPresetPath;
+    bool presetModified = false;
+
 private:
     struct ChainParameters
     {

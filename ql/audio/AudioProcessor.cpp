@@ -1,6 +1,7 @@
 #include "ql/audio/AudioProcessor.h"
 
 #include "NimbraIdentity.h"
+#include "ql/audio/StateBlob.h"
 
 namespace ql
 {
@@ -9,7 +10,6 @@ namespace
     constexpr int stereoChannels = 2;
     constexpr int sidechainFirstChannel = 2;
     constexpr int inputChannelsWithSidechain = 4;
-    constexpr char stateBlobMagic[] = "VC2!";
 } // namespace
 
 juce::AudioProcessor::BusesProperties AudioProcessor::busesProperties()
@@ -104,22 +104,10 @@ void AudioProcessor::updatePosition()
             lastPosition = *position;
 }
 
-// The framework's binary XML wrapper: "VC2!", the text's byte count (little-endian), the
-// text on one line without an XML declaration, and a terminating zero. The framework's own
-// writer adds the declaration; its reader accepts the text either way.
 void AudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const auto xml = getState().createXml();
-    if (xml == nullptr)
-        return;
-
-    const auto text = xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
-    const auto numBytes = text.getNumBytesAsUTF8();
-    juce::MemoryOutputStream out (destData, false);
-    out.write (stateBlobMagic, sizeof (stateBlobMagic) - 1);
-    out.writeInt (static_cast<int> (numBytes));
-    out.write (text.toRawUTF8(), numBytes);
-    out.writeByte (0);
+    if (const auto xml = getState().createXml())
+        StateBlob::write (*xml, destData);
 }
 
 void AudioProcessor::setStateInformation (const void* data, int sizeInBytes)

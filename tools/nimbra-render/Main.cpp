@@ -3,6 +3,7 @@
 #include "AudioFiles.h"
 #include "DemoPhrase.h"
 #include "PluginRenderer.h"
+#include "PresetState.h"
 #include "RenderOptions.h"
 
 #include <juce_events/juce_events.h>
@@ -67,6 +68,9 @@ int run (const juce::StringArray& arguments)
     const auto values = PluginRenderer::resolve (options.settings);
     const auto state =
         options.stateIn.has_value() ? std::optional (readState (*options.stateIn)) : std::nullopt;
+    const auto preset = options.preset.has_value()
+                            ? std::optional (PresetState::hostStateFor (*options.preset))
+                            : std::nullopt;
     auto input = options.demo
                      ? AudioFiles::Audio { DemoPhrase::render (options.sampleRate.value_or (demoSampleRate)),
                                            options.sampleRate.value_or (demoSampleRate) }
@@ -78,6 +82,8 @@ int run (const juce::StringArray& arguments)
     PluginRenderer renderer { options.plugin };
     if (state.has_value())
         renderer.restoreState (*state);
+    if (preset.has_value())
+        renderer.restoreState (*preset);
     auto result = renderer.render (input.buffer, input.sampleRate, options.blockSize, options.bpm, values);
 
     const AudioFiles::Audio output { std::move (result.audio), input.sampleRate };

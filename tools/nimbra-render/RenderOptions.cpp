@@ -94,6 +94,8 @@ RenderOptions RenderOptions::parse (const juce::StringArray& arguments, const ju
             options.tailSeconds = numberFrom (option, reader.valueFor (option), 0.0, maxTailSeconds);
         else if (option == "--state")
             options.stateIn = fileFrom (reader.valueFor (option));
+        else if (option == "--preset")
+            options.preset = fileFrom (reader.valueFor (option));
         else if (option == "--save-state")
             options.stateOut = fileFrom (reader.valueFor (option));
         else
@@ -114,6 +116,6 @@ juce::String RenderOptions::usage()
     return "usage: nimbra-render [--plugin PATH.vst3] (--in IN.wav | --demo) --out OUT.wav [--set "
            "ID=VALUE]...\n"
            "                     [--sample-rate HZ] [--block N] [--bpm BPM] [--tail SECONDS]\n"
-           "                     [--state FILE] [--save-state FILE]\n"
+           "                     [--state FILE] [--preset FILE.flavor] [--save-state FILE]\n"
            "       nimbra-render [--plugin PATH.vst3] --list-params\n";
 }

@@ -30,6 +30,7 @@ struct RenderOptions
     double bpm = defaultBpm;
     double tailSeconds = defaultTailSeconds;
     std::optional<juce::File> stateIn;
+    std::optional<juce::File> preset;
     std::optional<juce::File> stateOut;
 
     // Throws ToolError with exit code 2 on any malformed or missing argument.

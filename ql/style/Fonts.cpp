@@ -1,0 +1,31 @@
+#include "ql/style/Fonts.h"
+
+#include <BinaryData.h>
+
+namespace ql::style
+{
+namespace
+{
+    struct LoadedFaces
+    {
+        juce::Typeface::Ptr regular = juce::Typeface::createSystemTypefaceFor (
+            BinaryData::MontserratRegular_ttf, static_cast<size_t> (BinaryData::MontserratRegular_ttfSize));
+        juce::Typeface::Ptr semiBold = juce::Typeface::createSystemTypefaceFor (
+            BinaryData::MontserratSemiBold_ttf, static_cast<size_t> (BinaryData::MontserratSemiBold_ttfSize));
+    };
+
+    // Built during static initialisation, i.e. when the plug-in module (or a program) loads,
+    // and released when it unloads; nothing reads it before then.
+    const LoadedFaces faces;
+} // namespace
+
+juce::Typeface::Ptr Fonts::regular()
+{
+    return faces.regular;
+}
+
+juce::Typeface::Ptr Fonts::semiBold()
+{
+    return faces.semiBold;
+}
+} // namespace ql::style

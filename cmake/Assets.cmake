@@ -4,20 +4,8 @@
 # underscore: "Light_Density_Strip.jpg" is Light_Density_Strip_jpg). Nothing generated lives in
 # the source tree.
 
-if(NOT NIMBRA_FONT_DIR AND DEFINED ENV{NIMBRA_FONT_DIR})
-    set(NIMBRA_FONT_DIR "$ENV{NIMBRA_FONT_DIR}")
-endif()
-if(NOT NIMBRA_FONT_DIR)
-    # The folder scripts/setup.sh fills.
-    if(DEFINED ENV{NIMBRA_CACHE_DIR})
-        set(nimbra_cache "$ENV{NIMBRA_CACHE_DIR}")
-    elseif(DEFINED ENV{XDG_CACHE_HOME})
-        set(nimbra_cache "$ENV{XDG_CACHE_HOME}/nimbra")
-    else()
-        set(nimbra_cache "$ENV{HOME}/.cache/nimbra")
-    endif()
-    set(NIMBRA_FONT_DIR "${nimbra_cache}/fonts")
-endif()
+include(SetupCache)
+nimbra_default_to_setup_cache(NIMBRA_FONT_DIR fonts)
 
 set(nimbra_fonts
     "${NIMBRA_FONT_DIR}/Montserrat-Regular.ttf"

@@ -15,7 +15,7 @@ namespace
     };
 
     // Built during static initialisation, i.e. when the plug-in module (or a program) loads,
-    // and released when it unloads; nothing reads it before then.
+    // and released when it unloads. No other static initialiser may read it.
     const LoadedFaces faces;
 } // namespace
 

@@ -1,16 +1,12 @@
 #include "ArtGenerator.h"
 
 #include "BackgroundPainter.h"
-#include "FaderPainter.h"
-#include "FilterWindowPainter.h"
+#include "ControlPainter.h"
 #include "IconPainter.h"
-#include "KnobPainter.h"
 #include "MeterPainter.h"
 #include "SnapButtonPainter.h"
 #include "StripRenderer.h"
 #include "SvgIcons.h"
-
-#include "plugin/ParameterIds.h"
 
 namespace nimbra::art
 {
@@ -45,42 +41,10 @@ void ArtGenerator::writeUnthemed() const
 juce::Image ArtGenerator::controlStrip (const ArtPalette& palette, const juce::Image& panel,
                                         const PanelLayout::Control& control) const
 {
-    const auto frames = PanelLayout::stripFrames;
-    switch (control.kind)
-    {
-        case PanelLayout::Kind::rotary:
-        {
-            const KnobPainter painter (palette);
-            return StripRenderer::render (
-                panel, control.bounds, frames,
-                [&] (juce::Graphics& g, juce::Rectangle<float> area, int frame)
-                { painter.paintValue (g, area, PanelLayout::valueOfFrame (frame), control.origin); });
-        }
-        case PanelLayout::Kind::fader:
-        {
-            const FaderPainter painter (palette);
-            return StripRenderer::render (
-                panel, control.bounds, frames,
-                [&] (juce::Graphics& g, juce::Rectangle<float> area, int frame)
-                { painter.paintValue (g, area, PanelLayout::valueOfFrame (frame), control.origin); });
-        }
-        case PanelLayout::Kind::filterWindow:
-            break;
-    }
-
-    // The high-pass cutoff is labelled as a low cut and pictured as one.
-    const auto shape = juce::String (control.parameterId) == ParameterIds::hiPassFreq
-                           ? FilterResponse::Shape::highPass
-                           : FilterResponse::Shape::lowPass;
-    const FilterWindowPainter painter (palette, fonts);
-    return StripRenderer::render (
-        panel, control.bounds, frames,
-        [&] (juce::Graphics& g, juce::Rectangle<float> area, int frame)
-        {
-            const auto cutoff =
-                FilterWindowPainter::cutoffFor (control.parameterId, PanelLayout::valueOfFrame (frame));
-            painter.paintValue (g, area, FilterResponse (shape, cutoff), cutoff, control.label);
-        });
+    const auto painter = ControlPainter::forControl (control, palette, fonts);
+    return StripRenderer::render (panel, control.bounds, PanelLayout::stripFrames,
+                                  [&] (juce::Graphics& g, juce::Rectangle<float> area, int frame)
+                                  { painter->paintValue (g, area, PanelLayout::valueOfFrame (frame)); });
 }
 
 void ArtGenerator::writeMeters (const ArtPalette& palette, const juce::Image& panel) const

@@ -1,8 +1,6 @@
 #include "BackgroundPainter.h"
 
-#include "FaderPainter.h"
-#include "FilterWindowPainter.h"
-#include "KnobPainter.h"
+#include "ControlPainter.h"
 
 namespace nimbra::art
 {
@@ -133,19 +131,7 @@ void BackgroundPainter::paintSection (juce::Graphics& g, const PanelLayout::Sect
 
 void BackgroundPainter::paintControlSocket (juce::Graphics& g, const PanelLayout::Control& control) const
 {
-    const auto area = control.bounds.toFloat();
-    switch (control.kind)
-    {
-        case PanelLayout::Kind::rotary:
-            KnobPainter (palette).paintSocket (g, area);
-            break;
-        case PanelLayout::Kind::fader:
-            FaderPainter (palette).paintSocket (g, area);
-            break;
-        case PanelLayout::Kind::filterWindow:
-            FilterWindowPainter (palette, fonts).paintSocket (g, area);
-            break;
-    }
+    ControlPainter::forControl (control, palette, fonts)->paintSocket (g, control.bounds.toFloat());
 }
 
 void BackgroundPainter::paintControlLabel (juce::Graphics& g, const PanelLayout::Control& control) const

@@ -41,8 +41,9 @@ float FaderPainter::Geometry::yFor (double value) const
     return juce::jmap (static_cast<float> (value), bottom, top);
 }
 
-FaderPainter::FaderPainter (const ArtPalette& paletteToUse)
+FaderPainter::FaderPainter (const ArtPalette& paletteToUse, PanelLayout::Origin originToUse)
     : palette (paletteToUse)
+    , origin (originToUse)
 {
 }
 
@@ -65,8 +66,7 @@ void FaderPainter::paintSocket (juce::Graphics& g, juce::Rectangle<float> area) 
     }
 }
 
-void FaderPainter::paintValue (juce::Graphics& g, juce::Rectangle<float> area, double value,
-                               PanelLayout::Origin origin) const
+void FaderPainter::paintValue (juce::Graphics& g, juce::Rectangle<float> area, double value) const
 {
     const auto geometry = geometryFor (area);
     const auto y = geometry.yFor (value);

@@ -1,20 +1,18 @@
 #pragma once
 
-#include "ArtPalette.h"
-#include "PanelLayout.h"
+#include "ControlPainter.h"
 
 namespace nimbra::art
 {
 // Draws a vertical fader: the slot and its scale onto the panel, and per frame the lit fill and
 // the cap at the value's height.
-class FaderPainter
+class FaderPainter : public ControlPainter
 {
 public:
-    explicit FaderPainter (const ArtPalette& paletteToUse);
+    FaderPainter (const ArtPalette& paletteToUse, PanelLayout::Origin originToUse);
 
-    void paintSocket (juce::Graphics& g, juce::Rectangle<float> area) const;
-    void paintValue (juce::Graphics& g, juce::Rectangle<float> area, double value,
-                     PanelLayout::Origin origin) const;
+    void paintSocket (juce::Graphics& g, juce::Rectangle<float> area) const override;
+    void paintValue (juce::Graphics& g, juce::Rectangle<float> area, double value) const override;
 
 private:
     // The cap's travel: its centre is at `top` for the maximum and at `bottom` for the minimum.
@@ -29,5 +27,6 @@ private:
     void paintCap (juce::Graphics& g, const Geometry& geometry, float y) const;
 
     const ArtPalette& palette;
+    PanelLayout::Origin origin;
 };
 } // namespace nimbra::art

@@ -2,6 +2,7 @@
 
 #include "ArtError.h"
 
+#include "plugin/ParameterIds.h"
 #include "plugin/ParameterTable.h"
 
 #include <cmath>
@@ -30,21 +31,31 @@ namespace
     constexpr float captionPadding = 5.0f;
     constexpr float captionBandHeight = 14.0f;
     constexpr float markerRadius = 2.6f;
+
+    juce::NormalisableRange<float> rangeOf (const char* parameterId)
+    {
+        const auto* entry = ParameterTable::find (parameterId);
+        if (entry == nullptr)
+            throw ArtError (juce::String ("no parameter ") + parameterId);
+        return { entry->min, entry->max, entry->step, entry->skew };
+    }
 } // namespace
 
-FilterWindowPainter::FilterWindowPainter (const ArtPalette& paletteToUse, const ArtFonts& fontsToUse)
+FilterWindowPainter::FilterWindowPainter (const ArtPalette& paletteToUse, const ArtFonts& fontsToUse,
+                                          const char* parameterId, const juce::String& captionToShow)
     : palette (paletteToUse)
     , fonts (fontsToUse)
+    , cutoffRange (rangeOf (parameterId))
+    , shape (juce::String (parameterId) == ParameterIds::hiPassFreq ? FilterResponse::Shape::highPass
+                                                                    : FilterResponse::Shape::lowPass)
+    , caption (captionToShow)
 {
 }
 
-double FilterWindowPainter::cutoffFor (const char* parameterId, double value)
+double FilterWindowPainter::cutoffFor (double value) const
 {
-    const auto* entry = ParameterTable::find (parameterId);
-    if (entry == nullptr)
-        throw ArtError (juce::String ("no parameter ") + parameterId);
-    const juce::NormalisableRange<float> range { entry->min, entry->max, entry->step, entry->skew };
-    return static_cast<double> (range.snapToLegalValue (range.convertFrom0to1 (static_cast<float> (value))));
+    return static_cast<double> (
+        cutoffRange.snapToLegalValue (cutoffRange.convertFrom0to1 (static_cast<float> (value))));
 }
 
 void FilterWindowPainter::paintSocket (juce::Graphics& g, juce::Rectangle<float> area) const
@@ -53,10 +64,10 @@ void FilterWindowPainter::paintSocket (juce::Graphics& g, juce::Rectangle<float>
     g.fillRoundedRectangle (area.reduced (bezelInset), screenCorner + screenInset);
 }
 
-void FilterWindowPainter::paintValue (juce::Graphics& g, juce::Rectangle<float> area,
-                                      const FilterResponse& response, double cutoffHz,
-                                      const juce::String& caption) const
+void FilterWindowPainter::paintValue (juce::Graphics& g, juce::Rectangle<float> area, double value) const
 {
+    const auto cutoffHz = cutoffFor (value);
+    const FilterResponse response { shape, cutoffHz };
     const auto screen = area.reduced (screenInset);
     g.saveState();
     juce::Path outline;
@@ -73,7 +84,7 @@ void FilterWindowPainter::paintValue (juce::Graphics& g, juce::Rectangle<float> 
     g.setColour (ArtPalette::accent());
     g.fillEllipse (
         juce::Rectangle<float> (markerRadius * 2.0f, markerRadius * 2.0f).withCentre ({ markerX, markerY }));
-    paintCaptions (g, screen, cutoffHz, caption);
+    paintCaptions (g, screen, cutoffHz);
     g.restoreState();
 }
 
@@ -133,8 +144,8 @@ void FilterWindowPainter::paintCurve (juce::Graphics& g, juce::Rectangle<float> 
                                                juce::PathStrokeType::rounded));
 }
 
-void FilterWindowPainter::paintCaptions (juce::Graphics& g, juce::Rectangle<float> screen, double cutoffHz,
-                                         const juce::String& caption) const
+void FilterWindowPainter::paintCaptions (juce::Graphics& g, juce::Rectangle<float> screen,
+                                         double cutoffHz) const
 {
     const auto readout = cutoffHz >= kilo ? juce::String (cutoffHz / kilo, 1) + " kHz"
                                           : juce::String (juce::roundToInt (cutoffHz)) + " Hz";

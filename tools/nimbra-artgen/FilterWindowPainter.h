@@ -1,35 +1,37 @@
 #pragma once
 
-#include "ArtFonts.h"
-#include "ArtPalette.h"
+#include "ControlPainter.h"
 #include "FilterResponse.h"
 
 namespace nimbra::art
 {
 // Draws the small display that pictures a cut filter: its bezel onto the panel, and per frame
-// the magnitude response at that frame's cutoff over a logarithmic 10 Hz to 22 kHz axis.
-class FilterWindowPainter
+// the magnitude response at that frame's cutoff over a logarithmic 10 Hz to 22 kHz axis. The
+// high-pass cutoff is captioned and pictured as a low cut, the low-pass one as a high cut.
+class FilterWindowPainter : public ControlPainter
 {
 public:
-    FilterWindowPainter (const ArtPalette& paletteToUse, const ArtFonts& fontsToUse);
+    FilterWindowPainter (const ArtPalette& paletteToUse, const ArtFonts& fontsToUse, const char* parameterId,
+                         const juce::String& captionToShow);
 
-    void paintSocket (juce::Graphics& g, juce::Rectangle<float> area) const;
-    void paintValue (juce::Graphics& g, juce::Rectangle<float> area, const FilterResponse& response,
-                     double cutoffHz, const juce::String& caption) const;
-
-    // The cutoff a normalised value stands for, following the parameter's skewed range.
-    static double cutoffFor (const char* parameterId, double value);
+    void paintSocket (juce::Graphics& g, juce::Rectangle<float> area) const override;
+    void paintValue (juce::Graphics& g, juce::Rectangle<float> area, double value) const override;
 
 private:
+    // The cutoff a normalised value stands for, following the parameter's skewed range.
+    double cutoffFor (double value) const;
+
     static float xFor (juce::Rectangle<float> screen, double frequencyHz);
     static float yFor (juce::Rectangle<float> screen, double decibels);
 
     void paintGrid (juce::Graphics& g, juce::Rectangle<float> screen) const;
     void paintCurve (juce::Graphics& g, juce::Rectangle<float> screen, const FilterResponse& response) const;
-    void paintCaptions (juce::Graphics& g, juce::Rectangle<float> screen, double cutoffHz,
-                        const juce::String& caption) const;
+    void paintCaptions (juce::Graphics& g, juce::Rectangle<float> screen, double cutoffHz) const;
 
     const ArtPalette& palette;
     const ArtFonts& fonts;
+    juce::NormalisableRange<float> cutoffRange;
+    FilterResponse::Shape shape;
+    juce::String caption;
 };
 } // namespace nimbra::art

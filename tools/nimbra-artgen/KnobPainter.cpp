@@ -41,8 +41,9 @@ namespace
     }
 } // namespace
 
-KnobPainter::KnobPainter (const ArtPalette& paletteToUse)
+KnobPainter::KnobPainter (const ArtPalette& paletteToUse, PanelLayout::Origin originToUse)
     : palette (paletteToUse)
+    , origin (originToUse)
 {
 }
 
@@ -57,8 +58,7 @@ void KnobPainter::paintSocket (juce::Graphics& g, juce::Rectangle<float> area) c
     paintBody (g, geometry);
 }
 
-void KnobPainter::paintValue (juce::Graphics& g, juce::Rectangle<float> area, double value,
-                              PanelLayout::Origin origin) const
+void KnobPainter::paintValue (juce::Graphics& g, juce::Rectangle<float> area, double value) const
 {
     const auto geometry = geometryFor (area);
     const auto angle = angleFor (value);

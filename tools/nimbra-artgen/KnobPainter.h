@@ -1,20 +1,18 @@
 #pragma once
 
-#include "ArtPalette.h"
-#include "PanelLayout.h"
+#include "ControlPainter.h"
 
 namespace nimbra::art
 {
 // Draws a rotary knob sweeping 270 degrees: the fixed socket (groove, scale and knob body)
 // onto the panel, and per frame the value arc and the pointer over it.
-class KnobPainter
+class KnobPainter : public ControlPainter
 {
 public:
-    explicit KnobPainter (const ArtPalette& paletteToUse);
+    KnobPainter (const ArtPalette& paletteToUse, PanelLayout::Origin originToUse);
 
-    void paintSocket (juce::Graphics& g, juce::Rectangle<float> area) const;
-    void paintValue (juce::Graphics& g, juce::Rectangle<float> area, double value,
-                     PanelLayout::Origin origin) const;
+    void paintSocket (juce::Graphics& g, juce::Rectangle<float> area) const override;
+    void paintValue (juce::Graphics& g, juce::Rectangle<float> area, double value) const override;
 
 private:
     // The circle a knob occupies inside its (possibly oblong) rectangle, and its radii.
@@ -33,5 +31,6 @@ private:
     void paintPointer (juce::Graphics& g, const Geometry& geometry, float angle) const;
 
     const ArtPalette& palette;
+    PanelLayout::Origin origin;
 };
 } // namespace nimbra::art

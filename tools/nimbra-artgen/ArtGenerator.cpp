@@ -49,6 +49,8 @@ juce::Image ArtGenerator::controlStrip (const ArtPalette& palette, const juce::I
 
 void ArtGenerator::writeMeters (const ArtPalette& palette, const juce::Image& panel) const
 {
+    static_assert (PanelLayout::meterFrames == MeterPainter::lightCount + 1,
+                   "one frame per count, all to none");
     const MeterPainter painter (palette);
     for (const auto& meter : PanelLayout::meters())
     {

@@ -11,8 +11,6 @@ namespace nimbra::art
 {
 namespace
 {
-    constexpr double lowestHz = 10.0;
-    constexpr double highestHz = 22000.0;
     // Headroom above 0 dB leaves a band for the captions; Q 0.6 never rises above 0 dB.
     constexpr double topDecibels = 15.0;
     constexpr double bottomDecibels = -33.0;
@@ -69,7 +67,7 @@ void FilterWindowPainter::paintValue (juce::Graphics& g, juce::Rectangle<float> 
     const auto cutoffHz = cutoffFor (value);
     const FilterResponse response { shape, cutoffHz };
     const auto screen = area.reduced (screenInset);
-    g.saveState();
+    const juce::Graphics::ScopedSaveState state (g);
     juce::Path outline;
     outline.addRoundedRectangle (screen, screenCorner);
     g.reduceClipRegion (outline);
@@ -85,12 +83,16 @@ void FilterWindowPainter::paintValue (juce::Graphics& g, juce::Rectangle<float> 
     g.fillEllipse (
         juce::Rectangle<float> (markerRadius * 2.0f, markerRadius * 2.0f).withCentre ({ markerX, markerY }));
     paintCaptions (g, screen, cutoffHz);
-    g.restoreState();
 }
 
-float FilterWindowPainter::xFor (juce::Rectangle<float> screen, double frequencyHz)
+double FilterWindowPainter::frequencyAt (double position) const
 {
-    const auto position = std::log (frequencyHz / lowestHz) / std::log (highestHz / lowestHz);
+    return lowestHz() * std::pow (highestHz() / lowestHz(), position);
+}
+
+float FilterWindowPainter::xFor (juce::Rectangle<float> screen, double frequencyHz) const
+{
+    const auto position = std::log (frequencyHz / lowestHz()) / std::log (highestHz() / lowestHz());
     return screen.getX() + static_cast<float> (position) * screen.getWidth();
 }
 
@@ -117,7 +119,7 @@ void FilterWindowPainter::paintCurve (juce::Graphics& g, juce::Rectangle<float> 
     for (int column = 0; column <= columns; ++column)
     {
         const auto position = static_cast<double> (column) / columns;
-        const auto frequency = lowestHz * std::pow (highestHz / lowestHz, position);
+        const auto frequency = frequencyAt (position);
         const juce::Point<float> point { screen.getX() + static_cast<float> (position) * screen.getWidth(),
                                          juce::jmin (yFor (screen, response.decibelsAt (frequency)),
                                                      screen.getBottom() + curveThickness) };

@@ -6,8 +6,8 @@
 namespace nimbra::art
 {
 // Draws the small display that pictures a cut filter: its bezel onto the panel, and per frame
-// the magnitude response at that frame's cutoff over a logarithmic 10 Hz to 22 kHz axis. The
-// high-pass cutoff is captioned and pictured as a low cut, the low-pass one as a high cut.
+// the magnitude response at that frame's cutoff, on a logarithmic axis over the cutoff's range.
+// The high-pass cutoff is captioned and pictured as a low cut, the low-pass one as a high cut.
 class FilterWindowPainter : public ControlPainter
 {
 public:
@@ -21,7 +21,11 @@ private:
     // The cutoff a normalised value stands for, following the parameter's skewed range.
     double cutoffFor (double value) const;
 
-    static float xFor (juce::Rectangle<float> screen, double frequencyHz);
+    // The frequency axis spans the parameter's whole range, logarithmically.
+    double lowestHz() const { return static_cast<double> (cutoffRange.start); }
+    double highestHz() const { return static_cast<double> (cutoffRange.end); }
+    double frequencyAt (double position) const;
+    float xFor (juce::Rectangle<float> screen, double frequencyHz) const;
     static float yFor (juce::Rectangle<float> screen, double decibels);
 
     void paintGrid (juce::Graphics& g, juce::Rectangle<float> screen) const;

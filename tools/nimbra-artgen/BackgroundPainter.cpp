@@ -1,0 +1,211 @@
+#include "BackgroundPainter.h"
+
+#include "ControlPainter.h"
+
+namespace nimbra::art
+{
+namespace
+{
+    const juce::Point<int> productNamePosition { 90, 12 };
+    constexpr float productNameHeight = 44.0f;
+    constexpr float productNameTracking = 0.02f;
+    constexpr int productNameWidth = 220;
+    constexpr int subtitleTop = 60;
+    constexpr float subtitleHeight = 12.5f;
+    constexpr float subtitleTracking = 0.22f;
+    constexpr int makerRight = 1710;
+    constexpr int makerTop = 33;
+    constexpr float makerHeight = 12.5f;
+    constexpr float makerTracking = 0.25f;
+    constexpr int headerTextWidth = 420;
+    constexpr int headerLineHeight = 18;
+
+    constexpr float sectionCorner = 16.0f;
+    constexpr int sectionShadowRadius = 26;
+    constexpr int sectionShadowOffset = 8;
+    constexpr float titleHeight = 11.5f;
+    constexpr float titleTracking = 0.24f;
+    const juce::Point<int> titleInset { 14, 9 };
+    constexpr int titleLineHeight = 16;
+
+    constexpr float labelHeight = 15.5f;
+    constexpr float labelTracking = 0.03f;
+    constexpr float smallLabelHeight = 12.5f;
+    constexpr int labelGap = 2;
+    constexpr int labelLineHeight = 20;
+    constexpr int labelPadding = 6;
+
+    constexpr float socketCorner = 8.0f;
+    constexpr float snapSocketSize = 36.0f;
+    constexpr float switchShadowRadiusRatio = 0.2f;
+    constexpr float presetCorner = 14.0f;
+    constexpr float presetGlowAlpha = 0.55f;
+    constexpr float presetHaloAlpha = 0.16f;
+    constexpr float presetHaloSpread = 4.0f;
+
+    const PanelLayout::Section* sectionContaining (juce::Rectangle<int> area)
+    {
+        for (const auto& section : PanelLayout::sections())
+            if (section.bounds.contains (area))
+                return &section;
+        return nullptr;
+    }
+} // namespace
+
+BackgroundPainter::BackgroundPainter (const ArtPalette& paletteToUse, const ArtFonts& fontsToUse)
+    : palette (paletteToUse)
+    , fonts (fontsToUse)
+{
+}
+
+juce::Image BackgroundPainter::paint() const
+{
+    juce::Image image (juce::Image::RGB, PanelLayout::width, PanelLayout::height, true,
+                       juce::SoftwareImageType());
+    juce::Graphics g (image);
+    paintCanvas (g);
+    paintHeader (g);
+    for (const auto& section : PanelLayout::sections())
+        paintSection (g, section);
+    paintMeterSockets (g);
+    paintSnapSockets (g);
+    paintThemeSwitchSocket (g);
+    paintPresetSlot (g);
+    for (const auto& control : PanelLayout::controls())
+    {
+        paintControlSocket (g, control);
+        paintControlLabel (g, control);
+    }
+    return image;
+}
+
+void BackgroundPainter::paintCanvas (juce::Graphics& g) const
+{
+    g.setGradientFill (juce::ColourGradient::vertical (palette.canvasTop, 0.0f, palette.canvasBottom,
+                                                       static_cast<float> (PanelLayout::height)));
+    g.fillAll();
+}
+
+void BackgroundPainter::paintHeader (juce::Graphics& g) const
+{
+    g.setColour (palette.productText);
+    g.setFont (fonts.semiBold (productNameHeight, productNameTracking));
+    g.drawText ("Nimbra",
+                juce::Rectangle<int> (productNameWidth, juce::roundToInt (productNameHeight))
+                    .withPosition (productNamePosition),
+                juce::Justification::centredLeft, false);
+
+    g.setColour (palette.titleText);
+    g.setFont (fonts.regular (subtitleHeight, subtitleTracking));
+    g.drawText (
+        juce::String (juce::CharPointer_UTF8 ("GRANULAR DELAY  \xc2\xb7  PITCH SHIFTER")),
+        juce::Rectangle<int> (productNamePosition.x + 2, subtitleTop, headerTextWidth, headerLineHeight),
+        juce::Justification::centredLeft, false);
+
+    g.setFont (fonts.semiBold (makerHeight, makerTracking));
+    g.drawText (
+        "QUILLFEN LABS",
+        juce::Rectangle<int> (makerRight - headerTextWidth, makerTop, headerTextWidth, headerLineHeight),
+        juce::Justification::centredRight, false);
+}
+
+void BackgroundPainter::paintSection (juce::Graphics& g, const PanelLayout::Section& section) const
+{
+    const auto area = section.bounds.toFloat();
+    juce::Path outline;
+    outline.addRoundedRectangle (area, sectionCorner);
+    juce::DropShadow (palette.sectionShadow, sectionShadowRadius, { 0, sectionShadowOffset })
+        .drawForPath (g, outline);
+    g.setColour (palette.sectionFill);
+    g.fillPath (outline);
+    g.setColour (palette.sectionEdge);
+    g.strokePath (outline, juce::PathStrokeType (1.0f));
+
+    g.setColour (palette.titleText);
+    g.setFont (fonts.semiBold (titleHeight, titleTracking));
+    const auto titleArea = section.bounds.reduced (titleInset.x, titleInset.y).withHeight (titleLineHeight);
+    g.drawText (section.title, titleArea,
+                section.centredTitle ? juce::Justification::centred : juce::Justification::centredLeft,
+                false);
+}
+
+void BackgroundPainter::paintControlSocket (juce::Graphics& g, const PanelLayout::Control& control) const
+{
+    ControlPainter::forControl (control, palette, fonts)->paintSocket (g, control.bounds.toFloat());
+}
+
+void BackgroundPainter::paintControlLabel (juce::Graphics& g, const PanelLayout::Control& control) const
+{
+    // The filter windows carry their caption inside the display.
+    if (control.kind != PanelLayout::Kind::filterWindow)
+        paintLabel (g, control.label, control.bounds, labelHeight);
+}
+
+void BackgroundPainter::paintSnapSockets (juce::Graphics& g) const
+{
+    for (const auto& button : PanelLayout::snapButtons())
+    {
+        g.setColour (palette.groove);
+        g.fillRoundedRectangle (juce::Rectangle<float> (snapSocketSize, snapSocketSize)
+                                    .withCentre (button.bounds.toFloat().getCentre()),
+                                socketCorner);
+        paintLabel (g, button.label, button.bounds, smallLabelHeight);
+    }
+
+    g.setColour (palette.titleText);
+    g.setFont (fonts.semiBold (titleHeight, titleTracking));
+    g.drawText ("SNAP", PanelLayout::snapCaption(), juce::Justification::centred, false);
+}
+
+void BackgroundPainter::paintMeterSockets (juce::Graphics& g) const
+{
+    g.setColour (palette.groove);
+    for (const auto& meter : PanelLayout::meters())
+        g.fillRoundedRectangle (meter.bounds.toFloat(), socketCorner);
+}
+
+void BackgroundPainter::paintThemeSwitchSocket (juce::Graphics& g) const
+{
+    const auto area = PanelLayout::themeSwitch().toFloat();
+    juce::Path disc;
+    disc.addEllipse (area);
+    juce::DropShadow (palette.sectionShadow, juce::roundToInt (area.getWidth() * switchShadowRadiusRatio),
+                      { 0, 2 })
+        .drawForPath (g, disc);
+    g.setColour (palette.sectionFill);
+    g.fillPath (disc);
+    g.setColour (palette.sectionEdge);
+    g.strokePath (disc, juce::PathStrokeType (1.0f));
+}
+
+void BackgroundPainter::paintPresetSlot (juce::Graphics& g) const
+{
+    const auto area = PanelLayout::presetBar().toFloat();
+    g.setColour (ArtPalette::presetGlow().withAlpha (presetHaloAlpha));
+    g.fillRoundedRectangle (area.expanded (presetHaloSpread), presetCorner + presetHaloSpread);
+    g.setGradientFill (juce::ColourGradient::vertical (palette.screenTop, area.getY(), palette.screenBottom,
+                                                       area.getBottom()));
+    g.fillRoundedRectangle (area, presetCorner);
+    g.setColour (ArtPalette::presetGlow().withAlpha (presetGlowAlpha));
+    g.drawRoundedRectangle (area.reduced (0.5f), presetCorner, 1.0f);
+}
+
+void BackgroundPainter::paintLabel (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> under,
+                                    float height) const
+{
+    const auto font = fonts.semiBold (height, labelTracking);
+    const auto width =
+        juce::roundToInt (juce::GlyphArrangement::getStringWidth (font, text)) + 2 * labelPadding;
+    auto area = juce::Rectangle<int> (width, labelLineHeight)
+                    .withCentre ({ under.getCentreX(), under.getBottom() + labelGap + labelLineHeight / 2 });
+
+    // A label wider than its narrow column centres on the column instead (the gain faders).
+    if (const auto* section = sectionContaining (under);
+        section != nullptr && !section->bounds.contains (area))
+        area.setCentre (section->bounds.getCentreX(), area.getCentreY());
+
+    g.setColour (palette.labelText);
+    g.setFont (font);
+    g.drawText (text, area, juce::Justification::centred, false);
+}
+} // namespace nimbra::art

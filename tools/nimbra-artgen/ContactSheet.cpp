@@ -1,0 +1,139 @@
+#include "ContactSheet.h"
+
+#include "ArtError.h"
+#include "PanelLayout.h"
+#include "ql/style/Fonts.h"
+
+#include <BinaryData.h>
+
+namespace nimbra::art
+{
+namespace
+{
+    constexpr int captionBandHeight = 40;
+    constexpr float captionHeight = 18.0f;
+    constexpr int captionInset = 20;
+    constexpr int meterMidFrame = 6;
+    constexpr int stripMidFrame = 60;
+    constexpr int sheetHeight = 2 * (PanelLayout::height + captionBandHeight);
+    const juce::Colour bandColour { 0xff101215 };
+    const juce::Colour captionColour { 0xffd8dde5 };
+
+    // Where the preset bar will draw its buttons, to show its icons in context.
+    constexpr int presetIconHeight = 32;
+    constexpr int presetIconInset = 18;
+    constexpr int dieGap = 14;
+
+    juce::String resourceName (const juce::String& fileStem)
+    {
+        return fileStem.replaceCharacter ('.', '_');
+    }
+
+    std::pair<const void*, int> resource (const juce::String& name)
+    {
+        int size = 0;
+        const auto* data = BinaryData::getNamedResource (name.toRawUTF8(), size);
+        if (data == nullptr)
+            throw ArtError ("no embedded resource " + name);
+        return { data, size };
+    }
+
+    juce::Image image (const juce::String& name)
+    {
+        const auto [data, size] = resource (name);
+        auto picture = juce::ImageCache::getFromMemory (data, size);
+        if (!picture.isValid())
+            throw ArtError ("cannot decode " + name);
+        return picture;
+    }
+
+    std::unique_ptr<juce::Drawable> drawable (const juce::String& name)
+    {
+        const auto [data, size] = resource (name);
+        auto icon = juce::Drawable::createFromImageData (data, static_cast<size_t> (size));
+        if (icon == nullptr)
+            throw ArtError ("cannot parse " + name);
+        return icon;
+    }
+
+    void drawFrame (juce::Graphics& g, const juce::String& name, juce::Rectangle<int> bounds, int frame)
+    {
+        const auto strip = image (name);
+        g.drawImageAt (strip.getClippedImage (bounds.withZeroOrigin().withY (frame * bounds.getHeight())),
+                       bounds.getX(), bounds.getY());
+    }
+} // namespace
+
+juce::Image ContactSheet::compose (Theme theme)
+{
+    const juce::String prefix = theme == Theme::light ? "Light_" : "Dark_";
+    const Moment moments[] = { { 0, 0, true, "frame 0: maxima, meters full, snaps on" },
+                               { stripMidFrame, meterMidFrame, false,
+                                 "frame 60: mid travel, meters half, snaps off" } };
+
+    juce::Image sheet (juce::Image::RGB, PanelLayout::width, sheetHeight, true, juce::SoftwareImageType());
+    juce::Graphics g (sheet);
+    auto top = 0;
+    for (const auto& moment : moments)
+    {
+        const juce::Rectangle<int> band { 0, top, PanelLayout::width, captionBandHeight };
+        paintCaption (g, band, prefix + "  " + moment.caption);
+        const juce::Graphics::ScopedSaveState state (g);
+        g.setOrigin ({ 0, band.getBottom() });
+        paintPanel (g, prefix, theme, moment);
+        top = band.getBottom() + PanelLayout::height;
+    }
+    juce::ImageCache::releaseUnusedImages();
+    return sheet;
+}
+
+juce::String ContactSheet::fileNameFor (Theme theme)
+{
+    return theme == Theme::light ? "ContactSheet_Light.png" : "ContactSheet_Dark.png";
+}
+
+void ContactSheet::paintPanel (juce::Graphics& g, const juce::String& prefix, Theme theme,
+                               const Moment& moment)
+{
+    g.drawImageAt (image (prefix + "Background_jpg"), 0, 0);
+    for (const auto& meter : PanelLayout::meters())
+        drawFrame (g, prefix + meter.stem + "_Strip_jpg", meter.bounds, moment.meterFrame);
+    for (const auto& control : PanelLayout::controls())
+        drawFrame (g, prefix + control.stem + "_Strip_jpg", control.bounds, moment.stripFrame);
+    for (const auto& button : PanelLayout::snapButtons())
+        drawFrame (g, prefix + button.stem + (moment.snapsOn ? "_on_jpg" : "_off_jpg"), button.bounds, 0);
+
+    const auto themeIcon = theme == Theme::light ? "LightMode_png" : "DarkMode_png";
+    g.drawImageAt (image (themeIcon), PanelLayout::themeSwitch().getX(), PanelLayout::themeSwitch().getY());
+    g.drawImageAt (image (resourceName ("QL_LOGO_PURP_SHADOW_NIMBRA.png")), PanelLayout::logo().getX(),
+                   PanelLayout::logo().getY());
+    paintPresetIcons (g);
+}
+
+void ContactSheet::paintCaption (juce::Graphics& g, juce::Rectangle<int> band, const juce::String& text)
+{
+    g.setColour (bandColour);
+    g.fillRect (band);
+    g.setColour (captionColour);
+    g.setFont (juce::Font (juce::FontOptions (ql::style::Fonts::semiBold()).withHeight (captionHeight)));
+    g.drawText (text, band.reduced (captionInset, 0), juce::Justification::centredLeft, false);
+}
+
+void ContactSheet::paintPresetIcons (juce::Graphics& g)
+{
+    const auto bar = PanelLayout::presetBar();
+    const auto arrowArea = [&] (int x)
+    {
+        return juce::Rectangle<int> (presetIconHeight / 2, presetIconHeight)
+            .withPosition (x, bar.getCentreY() - presetIconHeight / 2);
+    };
+
+    const auto left = arrowArea (bar.getX() + presetIconInset);
+    const auto right = arrowArea (bar.getRight() - presetIconInset - presetIconHeight / 2);
+    const auto die = juce::Rectangle<int> (presetIconHeight, presetIconHeight)
+                         .withPosition (right.getX() - dieGap - presetIconHeight, left.getY());
+    drawable ("left_svg")->drawWithin (g, left.toFloat(), juce::RectanglePlacement::centred, 1.0f);
+    drawable ("random_svg")->drawWithin (g, die.toFloat(), juce::RectanglePlacement::centred, 1.0f);
+    drawable ("right_svg")->drawWithin (g, right.toFloat(), juce::RectanglePlacement::centred, 1.0f);
+}
+} // namespace nimbra::art

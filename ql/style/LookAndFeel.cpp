@@ -43,7 +43,7 @@ juce::Font LookAndFeel::menuSideFont() { return juce::Font (juce::FontOptions (F
 
 juce::Colour LookAndFeel::getAccentColour() const
 {
-    return juce::Colour (stateHolder->attributes[StateIds::colour].toString().getHexValue32());
+    return juce::Colour (static_cast<juce::uint32> (stateHolder->attributes[StateIds::colour].toString().getHexValue32()));
 }
 
 float LookAndFeel::getScale() const

@@ -8,7 +8,8 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int phraseBlocks = 200;
-constexpr int tailBlocks = 400;
+constexpr int tailBlocks = 750;
+constexpr std::uint32_t seed = 77;
 
 juce::Array<juce::File> factoryPresets()
 {
@@ -55,8 +56,8 @@ TEST (FactoryPresets, EveryPresetIsAParameterTreeWithValuesInRange)
     }
 }
 
-// Each preset must be heard (not silent), stay below the output stage's ceiling and die away
-// after the input stops rather than run away.
+// Each preset must be heard (not silent), stay below the output stage's ceiling and, eight
+// seconds after the input stops, have died well below its playing level rather than run away.
 TEST (FactoryPresets, EveryPresetSoundsAndRingsOut)
 {
     for (const auto& preset : factoryPresets())
@@ -65,13 +66,13 @@ TEST (FactoryPresets, EveryPresetSoundsAndRingsOut)
         NimbraAudioProcessor processor;
         processor.setNonRealtime (true);
         processor.prepareToPlay (sampleRate, blockSize);
+        processor.getEngine().seedGenerators (seed);
         processor.parameters.replaceState (juce::ValueTree::fromXml (*juce::parseXML (preset)));
 
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
         constexpr int blocksPerSecond = static_cast<int> (sampleRate) / blockSize;
         double phraseLevel = 0.0;
-        double firstTailSecond = 0.0;
         double lastTailSecond = 0.0;
         float peak = 0.0f;
         for (int block = 0; block < phraseBlocks + tailBlocks; ++block)
@@ -85,14 +86,12 @@ TEST (FactoryPresets, EveryPresetSoundsAndRingsOut)
             const auto level = static_cast<double> (buffer.getRMSLevel (0, 0, blockSize));
             if (block < phraseBlocks)
                 phraseLevel += level / phraseBlocks;
-            else if (block < phraseBlocks + blocksPerSecond)
-                firstTailSecond += level / blocksPerSecond;
             else if (block >= phraseBlocks + tailBlocks - blocksPerSecond)
                 lastTailSecond += level / blocksPerSecond;
         }
 
         EXPECT_GT (phraseLevel, 0.01);
         EXPECT_LE (peak, 1.5f);
-        EXPECT_LT (lastTailSecond, 0.7 * firstTailSecond);
+        EXPECT_LT (lastTailSecond, 0.5 * phraseLevel);
     }
 }

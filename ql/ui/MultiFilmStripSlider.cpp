@@ -18,9 +18,9 @@ namespace
     const char* const enteredNumberCharacters = "1234567890.-";
     const char* const digits = "1234567890";
 
-    // A drag that leaves the knob keeps the badge until the button is released; while the
-    // button is held the framework keeps sending events to the knob, so this only matters
-    // for events that report the drag themselves.
+    // A drag that leaves the knob keeps the badge: the release decides (see mouseUp). The
+    // framework usually holds the exit back until the release; an exit that still arrives
+    // with a button held or after a drag belongs to that drag.
     bool isDragInProgress (const juce::MouseEvent& e)
     {
         return e.mouseWasDraggedSinceMouseDown() || e.mods.isAnyMouseButtonDown();

@@ -11,6 +11,7 @@ set(NIMBRA_FONT_DIR "" CACHE PATH "Folder holding Montserrat-Regular.ttf and Mon
 set(NIMBRA_SERVICE_BASE_URL "https://api.quillfenlabs.com" CACHE STRING
     "Base URL of the web service that answers the latest product version")
 set(NIMBRA_WEBSITE_URL "https://quillfenlabs.com" CACHE STRING "The maker's web site")
+set(NIMBRA_COMMUNITY_URL "https://discord.gg/quillfenlabs" CACHE STRING "Invitation to the maker's community chat")
 
 # The version query leaves the machine, so it must be encrypted. Plain http is accepted for a
 # loopback address only, which is what the test suites use for their local server.

@@ -1,5 +1,7 @@
 #include "plugin/NimbraAudioProcessor.h"
 
+#include "editor/NimbraAudioProcessorEditor.h"
+
 #include "plugin/NoteDivisions.h"
 #include "plugin/ParameterIds.h"
 #include "plugin/ParameterLayout.h"
@@ -70,7 +72,7 @@ NimbraAudioProcessor::~NimbraAudioProcessor() = default;
 
 juce::AudioProcessorEditor* NimbraAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new NimbraAudioProcessorEditor (*this);
 }
 
 void NimbraAudioProcessor::prepare (const juce::dsp::ProcessSpec& hostSpec)

@@ -1,5 +1,6 @@
 #include "plugin/HostParameterId.h"
 #include "plugin/ParameterTable.h"
+#include "tests/support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -148,4 +149,26 @@ TEST_F (HostedPlugin, StateSavedFromOneInstanceRestoresIntoAnother)
     other->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
     EXPECT_NEAR (other->getParameters()[densityIndex]->getValue(), density64, 1.0e-6f);
     EXPECT_NEAR (other->getParameters()[panIndex]->getValue(), 0.125f, 1.0e-6f);
+}
+
+// As a DAW does when the user opens and closes the plug-in window: the editor goes on screen,
+// its view attaches and detaches, and nothing leaks or asserts across many rounds.
+TEST_F (HostedPlugin, EditorOpensAndClosesManyTimes)
+{
+    constexpr int rounds = 8;
+    constexpr int settleMs = 60;
+    plugin->prepareToPlay (sampleRate, blockSize);
+    for (int round = 0; round < rounds; ++round)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor { plugin->createEditorIfNeeded() };
+        ASSERT_NE (editor, nullptr);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        nimbra::test::runMessageLoopFor (settleMs);
+        EXPECT_EQ (editor->getWidth(), 900);
+        EXPECT_EQ (editor->getHeight(), 480);
+        editor.reset();
+        nimbra::test::runMessageLoopFor (settleMs);
+    }
+    plugin->releaseResources();
 }

@@ -37,8 +37,18 @@ private:
 };
 } // namespace
 
+#if JUCE_LINUX
+namespace nimbra::test
+{
+void installX11ErrorTolerance();
+} // namespace nimbra::test
+#endif
+
 int main (int argc, char** argv)
 {
+#if JUCE_LINUX
+    nimbra::test::installX11ErrorTolerance();
+#endif
     testing::InitGoogleTest (&argc, argv);
     const nimbra::test::TestEnvironment environment;
     const juce::ScopedJuceInitialiser_GUI juce;

@@ -1,13 +1,14 @@
 #include "ql/ui/ParameterButton.h"
-#include "tests/ql/ui/MessageLoop.h"
 #include "tests/ql/ui/TestPictures.h"
 #include "tests/ql/ui/TestProcessor.h"
+#include "tests/support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 #include <thread>
 
 namespace ql::ui::test
 {
+using nimbra::test::runMessageLoopFor;
 namespace
 {
     constexpr juce::uint8 offTag = 10;

@@ -1,7 +1,7 @@
 #include "ql/ui/MultiFilmStripSlider.h"
-#include "tests/ql/ui/MessageLoop.h"
 #include "tests/ql/ui/TestPictures.h"
 #include "tests/ql/ui/TestProcessor.h"
+#include "tests/support/MessageLoop.h"
 #include "tests/support/ParameterHelpers.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 
 namespace ql::ui::test
 {
+using nimbra::test::runMessageLoopFor;
 namespace
 {
     constexpr int knobFrames = 120;

@@ -1,4 +1,4 @@
-#include "tests/ql/ui/MessageLoop.h"
+#include "tests/support/MessageLoop.h"
 
 #include <juce_events/juce_events.h>
 
@@ -10,7 +10,7 @@ namespace juce::detail
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 } // namespace juce::detail
 
-namespace ql::ui::test
+namespace nimbra::test
 {
 void runMessageLoopFor (int milliseconds)
 {
@@ -20,4 +20,4 @@ void runMessageLoopFor (int milliseconds)
         if (!juce::detail::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (1);
 }
-} // namespace ql::ui::test
+} // namespace nimbra::test

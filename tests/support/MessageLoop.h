@@ -1,9 +1,9 @@
 #pragma once
 
-namespace ql::ui::test
+namespace nimbra::test
 {
 // Delivers the message thread's pending messages for a while, as a host's event loop would:
 // parameter changes made on other threads, asynchronous slider notifications, button clicks
 // and text editor keys all arrive this way.
 void runMessageLoopFor (int milliseconds);
-} // namespace ql::ui::test
+} // namespace nimbra::test

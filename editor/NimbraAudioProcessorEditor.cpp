@@ -1,0 +1,329 @@
+#include "editor/NimbraAudioProcessorEditor.h"
+
+#include "NimbraIdentity.h"
+#include "editor/EditorPictures.h"
+#include "plugin/NimbraAudioProcessor.h"
+#include "plugin/NoteDivisions.h"
+
+namespace
+{
+namespace layout = EditorLayout;
+namespace id = ParameterIds;
+
+constexpr int meterRefreshMs = 33;
+constexpr float minScale = 0.5f;
+constexpr float defaultScale = 0.5f;
+constexpr float minusInfinityDb = -100.0f;
+constexpr float meterRangeDb = 48.0f;
+constexpr int lastMeterFrame = 12;
+constexpr double pitchSnapInterval = 1.0;
+constexpr double pitchFreeInterval = 0.000001;
+constexpr double attributeScaleFactor = 2.0;
+constexpr const char* accentColourText = "ff75fbc0";
+
+std::unique_ptr<juce::Drawable> drawableNamed (const char* resourceName)
+{
+    const auto data = EditorPictures::named (resourceName);
+    return juce::Drawable::createFromImageData (data.bytes, static_cast<size_t> (data.size));
+}
+
+ql::ui::FilmStrip lightPicture (const char* pictureName, const layout::Box& box)
+{
+    return EditorPictures::picture (EditorPictures::themed (0, pictureName), box);
+}
+
+ql::ui::FilmStrip plainPicture (const char* resourceName, const layout::Box& box)
+{
+    return EditorPictures::picture (EditorPictures::named (resourceName), box);
+}
+
+std::array<std::unique_ptr<ql::ui::MultiFilmStripSlider>, layout::knobs.size()>
+makeKnobs (juce::AudioProcessorValueTreeState& parameters)
+{
+    std::array<std::unique_ptr<ql::ui::MultiFilmStripSlider>, layout::knobs.size()> made;
+    for (size_t i = 0; i < made.size(); ++i)
+        made[i] = std::make_unique<ql::ui::MultiFilmStripSlider> (
+            parameters, layout::knobs[i].parameterId, EditorPictures::knobStrips (0, layout::knobs[i]));
+    return made;
+}
+
+juce::Rectangle<int> scaled (const layout::Box& box, float scale)
+{
+    return (EditorPictures::rectangle (box).toFloat() * scale).getSmallestIntegerContainer();
+}
+} // namespace
+
+NimbraAudioProcessorEditor::NimbraAudioProcessorEditor (NimbraAudioProcessor& owner)
+    : juce::AudioProcessorEditor (owner)
+    , stateHolder (&owner)
+    , lookAndFeel (*stateHolder)
+    , presetBar (*stateHolder, drawableNamed ("left_svg"), drawableNamed ("random_svg"),
+                 drawableNamed ("right_svg"), &owner.currentPresetPath, &owner.presetModified,
+                 nimbra::identity::productName)
+    , knobs (makeKnobs (owner.parameters))
+    , bpmSnapButton (owner.parameters, id::bpmSnap, lightPicture ("BPM_off_jpg", layout::bpmSnapButton),
+                     lightPicture ("BPM_on_jpg", layout::bpmSnapButton))
+    , pitchSnapButton (owner.parameters, id::pitchSnap,
+                       lightPicture ("SNAP_off_jpg", layout::pitchSnapButton),
+                       lightPicture ("SNAP_on_jpg", layout::pitchSnapButton))
+    , themeButton (plainPicture ("LightMode_png", layout::themeButton),
+                   plainPicture ("DarkMode_png", layout::themeButton), false)
+    , logoButton (plainPicture ("QL_LOGO_PURP_SHADOW_NIMBRA_png", layout::logoButton),
+                  plainPicture ("QL_LOGO_PURP_SHADOW_NIMBRA_png", layout::logoButton), false)
+    , processor (owner)
+    , tooltipWindow (this, 0)
+{
+    setLookAndFeel (&lookAndFeel);
+    stateHolder->attributes.setProperty (ql::StateIds::colour, accentColourText, nullptr);
+
+    addChildren();
+    formatKnobs();
+    bpmSnapButton.setTooltip ("Snaps Delay Slider to BPM");
+    pitchSnapButton.setTooltip ("Snaps Pitch Slider to Semi-Tones");
+    logoButton.setClickingTogglesState (false);
+    logoButton.onClick = [this] { showEditorMenu(); };
+    installActions();
+    showDelayKnobFor (stateHolder->parameters.getRawParameterValue (id::bpmSnap)->load() != 0.0f);
+
+    presetBar.setColour (juce::ComboBox::backgroundColourId, juce::Colour (0x00000000));
+    presetBar.setColour (juce::ComboBox::outlineColourId, juce::Colour (0x00000000));
+    presetBar.setColour (juce::ComboBox::focusedOutlineColourId, juce::Colour (0x00000000));
+    presetBar.setColour (juce::ComboBox::arrowColourId, juce::Colour (0x00ffffff));
+    presetBar.onPresetLoaded = [this] { clearDelays(); };
+
+    restoreTheme();
+    addAndMakeVisible (presetBar);
+    restoreSize();
+    startTimer (meterRefreshMs);
+}
+
+NimbraAudioProcessorEditor::~NimbraAudioProcessorEditor()
+{
+    stopTimer();
+    setLookAndFeel (nullptr);
+}
+
+void NimbraAudioProcessorEditor::addChildren()
+{
+    for (auto* picture : { &background, &inputMeter, &outputMeter })
+    {
+        picture->setImagePlacement (juce::RectanglePlacement::centred);
+        picture->setInterceptsMouseClicks (false, false);
+        addAndMakeVisible (picture);
+    }
+    for (auto& knob : knobs)
+        knob->addToParent (*this);
+    for (auto* button : std::initializer_list<ql::ui::ImageButton*> { &bpmSnapButton, &pitchSnapButton,
+                                                                      &themeButton, &logoButton })
+        button->addToParent (*this);
+}
+
+void NimbraAudioProcessorEditor::formatKnobs()
+{
+    for (size_t i = 0; i < knobs.size(); ++i)
+    {
+        const auto& knob = layout::knobs[i];
+        if (knob.linear)
+            knobs[i]->setSliderStyle (juce::Slider::LinearVertical);
+        if (static_cast<int> (i) == layout::delayBpmKnob)
+        {
+            juce::StringArray divisions;
+            for (const auto& division : NoteDivisions::table)
+                divisions.add (division.text);
+            knobs[i]->showValueTexts (divisions);
+        }
+        else
+        {
+            knobs[i]->setDisplayFormat (knob.suffix, knob.decimals, knob.multiplier);
+        }
+    }
+}
+
+void NimbraAudioProcessorEditor::installActions()
+{
+    themeButton.setOnToggle (
+        [this]
+        {
+            theme = themeButton.getToggleState() ? 1 : 0;
+            stateHolder->settings.set (id::theme, theme == 1);
+            applyTheme();
+        },
+        false);
+    pitchSnapButton.setOnToggle ([this] { snapPitch (pitchSnapButton.getToggleState()); }, true);
+    bpmSnapButton.setOnToggle ([this] { showDelayKnobFor (bpmSnapButton.getToggleState()); }, false);
+}
+
+void NimbraAudioProcessorEditor::showDelayKnobFor (bool bpmSnap)
+{
+    knobs[layout::delayBpmKnob]->setVisible (bpmSnap);
+    knobs[layout::delayKnob]->setVisible (!bpmSnap);
+}
+
+// Whole semitones when snapped; otherwise fine enough to be continuous.
+void NimbraAudioProcessorEditor::snapPitch (bool snap)
+{
+    auto& pitch = *knobs[layout::pitchKnob];
+    pitch.setRange (pitch.getMinimum(), std::max (pitch.getMaximum(), pitch.getMinimum()),
+                    snap ? pitchSnapInterval : pitchFreeInterval);
+}
+
+void NimbraAudioProcessorEditor::clearDelays()
+{
+    processor.clearDelays();
+}
+
+void NimbraAudioProcessorEditor::toggleMultiThreading()
+{
+    const auto enabled = processor.multiThreading.load();
+    stateHolder->settings.set (id::multiThreading, !enabled);
+    processor.multiThreading = !enabled;
+}
+
+// A dark theme stored for this user shows from the first paint.
+void NimbraAudioProcessorEditor::restoreTheme()
+{
+    if (static_cast<bool> (stateHolder->settings.getWithDefault (id::theme, 0)))
+    {
+        theme = 1;
+        applyTheme();
+        themeButton.setToggleState (true, juce::sendNotificationSync);
+        return;
+    }
+    const auto picture = EditorPictures::themed (0, "Background_jpg");
+    background.setImage (ql::ui::loadCachedImage (picture.bytes, picture.size));
+}
+
+// A stored scale outside the limits is brought into them, and the corrected one is stored.
+void NimbraAudioProcessorEditor::restoreSize()
+{
+    const auto scale = static_cast<float> (static_cast<double> (
+        stateHolder->settings.getWithDefault (id::scale, static_cast<double> (defaultScale))));
+    setSize (static_cast<int> (scale * designWidth), static_cast<int> (scale * designHeight));
+    setResizable (true, true);
+    setResizeLimits (static_cast<int> (designWidth * minScale), static_cast<int> (designHeight * minScale),
+                     static_cast<int> (designWidth), static_cast<int> (designHeight));
+    if (auto* limits = getConstrainer())
+        limits->setFixedAspectRatio (static_cast<double> (designWidth / designHeight));
+}
+
+void NimbraAudioProcessorEditor::resized()
+{
+    const auto scale = static_cast<float> (getWidth()) / designWidth;
+    stateHolder->settings.set (id::scale, static_cast<double> (scale));
+    stateHolder->attributes.setProperty (ql::StateIds::scale,
+                                         attributeScaleFactor * static_cast<double> (scale), nullptr);
+
+    logoButton.setScale (scale);
+    for (auto& knob : knobs)
+        knob->setScale (scale);
+    bpmSnapButton.setScale (scale);
+    pitchSnapButton.setScale (scale);
+    themeButton.setScale (scale);
+
+    auto barBounds = EditorPictures::rectangle (layout::presetBar);
+    presetBar.setBoundsScaled (barBounds, scale);
+    inputMeter.setBounds (scaled (layout::inputMeter, scale));
+    outputMeter.setBounds (scaled (layout::outputMeter, scale));
+    background.setBounds (getLocalBounds());
+}
+
+void NimbraAudioProcessorEditor::applyTheme()
+{
+    if (EditorPictures::isKnownTheme (theme))
+    {
+        for (size_t i = 0; i < knobs.size(); ++i)
+            knobs[i]->setFilmStrips (EditorPictures::knobStrips (theme, layout::knobs[i]));
+
+        const auto bpmOff = EditorPictures::themed (theme, "BPM_off_jpg");
+        const auto bpmOn = EditorPictures::themed (theme, "BPM_on_jpg");
+        bpmSnapButton.setImages (bpmOff.bytes, bpmOff.size, bpmOn.bytes, bpmOn.size);
+        const auto snapOff = EditorPictures::themed (theme, "SNAP_off_jpg");
+        const auto snapOn = EditorPictures::themed (theme, "SNAP_on_jpg");
+        pitchSnapButton.setImages (snapOff.bytes, snapOff.size, snapOn.bytes, snapOn.size);
+
+        const auto picture = EditorPictures::themed (theme, "Background_jpg");
+        background.setImage (ql::ui::loadCachedImage (picture.bytes, picture.size));
+    }
+    updateMeters();
+}
+
+void NimbraAudioProcessorEditor::timerCallback()
+{
+    updateMeters();
+}
+
+void NimbraAudioProcessorEditor::updateMeters()
+{
+    updateInputMeter (juce::Decibels::gainToDecibels (processor.inputLevel.load(), minusInfinityDb));
+    updateOutputMeter (juce::Decibels::gainToDecibels (processor.outputLevel.load(), minusInfinityDb));
+}
+
+int NimbraAudioProcessorEditor::meterFrameFor (float decibels)
+{
+    const auto x = juce::jlimit (0.0f, 1.0f, (decibels + meterRangeDb) / meterRangeDb);
+    return std::min (lastMeterFrame, static_cast<int> ((1.0 - static_cast<double> (x)) * lastMeterFrame));
+}
+
+void NimbraAudioProcessorEditor::updateInputMeter (float decibels)
+{
+    showMeterLevel (inputMeter, inputShown, "InputLights_Strip_jpg", decibels);
+}
+
+void NimbraAudioProcessorEditor::updateOutputMeter (float decibels)
+{
+    showMeterLevel (outputMeter, outputShown, "OutputLights_Strip_jpg", decibels);
+}
+
+// Cutting the same frame of the same strip again would only cost a repaint, so it is skipped.
+void NimbraAudioProcessorEditor::showMeterLevel (juce::ImageComponent& meter, MeterShown& shown,
+                                                 const char* pictureName, float decibels)
+{
+    const auto frame = meterFrameFor (decibels);
+    if (!EditorPictures::isKnownTheme (theme) || (shown.theme == theme && shown.frame == frame))
+        return;
+
+    const auto data = EditorPictures::themed (theme, pictureName);
+    const auto strip = ql::ui::loadCachedImage (data.bytes, data.size);
+    if (!strip.isValid())
+        return;
+
+    const juce::Rectangle<int> area { 0, frame * layout::meterFrameHeight, strip.getWidth(),
+                                      layout::meterFrameHeight };
+    meter.setImage (strip.getClippedImage (area));
+    shown = { theme, frame };
+}
+
+juce::PopupMenu NimbraAudioProcessorEditor::createEditorMenu()
+{
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (&lookAndFeel);
+    menu.addSectionHeader (juce::String (nimbra::identity::productName) + " v" +
+                           nimbra::identity::versionString);
+    if (stateHolder->updateManager != nullptr && stateHolder->updateManager->updateAvailable.load())
+        menu.addItem ("New Version Available!",
+                      [] { juce::URL (nimbra::identity::websiteUrl).launchInDefaultBrowser(); });
+    menu.addSeparator();
+    menu.addItem ("Website", [] { juce::URL (nimbra::identity::websiteUrl).launchInDefaultBrowser(); });
+    menu.addItem ("Discord", [] { juce::URL (nimbra::identity::communityUrl).launchInDefaultBrowser(); });
+
+    juce::PopupMenu tips;
+    for (const auto* tip :
+         { "Right click knobs to set value directly.", "Double click to reset value to default.",
+           "Disable Multi-Threading if you experience CPU spikes (may increase CPU usage)." })
+        tips.addItem (tip, false, false, [] {});
+    menu.addSubMenu ("Tips", tips);
+
+    menu.addSeparator();
+    menu.addItem ("Multi-Threading", true, processor.multiThreading.load(),
+                  [this] { toggleMultiThreading(); });
+    return menu;
+}
+
+void NimbraAudioProcessorEditor::showEditorMenu()
+{
+    const auto options =
+        juce::PopupMenu::Options()
+            .withTargetScreenArea ({ getScreenX(), getScreenY(), 0, 0 })
+            .withPreferredPopupDirection (juce::PopupMenu::Options::PopupDirection::downwards);
+    createEditorMenu().showMenuAsync (options);
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "editor/EditorLayout.h"
+#include "ql/style/LookAndFeel.h"
+#include "ql/ui/ImageButton.h"
+#include "ql/ui/MultiFilmStripSlider.h"
+#include "ql/ui/ParameterButton.h"
+#include "ql/ui/PresetsMenu.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <memory>
+
+class NimbraAudioProcessor;
+
+// The plug-in's window: an 1800 x 960 design canvas of pictures drawn at a scale between 0.5
+// and 1.0. Film-strip knobs and image buttons are bound to the parameters; a light and a dark
+// picture set can be swapped at any time; two meters follow the processor's levels every
+// 33 ms; the preset bar and a small menu behind the logo complete it. Message thread only.
+class NimbraAudioProcessorEditor : public juce::AudioProcessorEditor, private juce::Timer
+{
+public:
+    explicit NimbraAudioProcessorEditor (NimbraAudioProcessor& processor);
+    ~NimbraAudioProcessorEditor() override;
+
+    void paint (juce::Graphics&) override {}
+    void resized() override;
+
+    // Switches every picture to the current theme's set and refreshes the meters.
+    void applyTheme();
+    void updateMeters();
+    void updateInputMeter (float decibels);
+    void updateOutputMeter (float decibels);
+
+    // The meter frame for a level in decibels: 0 lights everything, 12 nothing, 4 dB a step.
+    static int meterFrameFor (float decibels);
+
+    juce::PopupMenu createEditorMenu();
+
+    int getTheme() const noexcept { return theme; }
+    ql::ui::MultiFilmStripSlider& getKnob (int index) { return *knobs[static_cast<size_t> (index)]; }
+    ql::ui::ParameterButton& getBpmSnapButton() noexcept { return bpmSnapButton; }
+    ql::ui::ParameterButton& getPitchSnapButton() noexcept { return pitchSnapButton; }
+    ql::ui::ImageButton& getThemeButton() noexcept { return themeButton; }
+    ql::ui::PresetsMenu& getPresetBar() noexcept { return presetBar; }
+    const juce::ImageComponent& getInputMeter() const noexcept { return inputMeter; }
+    const juce::ImageComponent& getOutputMeter() const noexcept { return outputMeter; }
+    const juce::ImageComponent& getBackground() const noexcept { return background; }
+
+private:
+    void timerCallback() override;
+    void addChildren();
+    void formatKnobs();
+    void installActions();
+    void restoreTheme();
+    void restoreSize();
+    void showDelayKnobFor (bool bpmSnap);
+    void snapPitch (bool snap);
+    void clearDelays();
+    void toggleMultiThreading();
+    void showEditorMenu();
+    struct MeterShown
+    {
+        int theme = -1;
+        int frame = -1;
+    };
+    void showMeterLevel (juce::ImageComponent& meter, MeterShown& shown, const char* pictureName,
+                         float decibels);
+
+    ql::AudioProcessorStateHolder* const stateHolder;
+    const float designHeight = EditorLayout::designHeight;
+    const float designWidth = EditorLayout::designWidth;
+    int theme = 0;
+    ql::style::LookAndFeel lookAndFeel;
+    ql::ui::PresetsMenu presetBar;
+    std::array<std::unique_ptr<ql::ui::MultiFilmStripSlider>, EditorLayout::knobs.size()> knobs;
+    ql::ui::ParameterButton bpmSnapButton;
+    ql::ui::ParameterButton pitchSnapButton;
+    ql::ui::ImageButton themeButton;
+    ql::ui::ImageButton logoButton;
+    juce::ImageComponent inputMeter;
+    juce::ImageComponent outputMeter;
+    juce::ImageComponent background;
+    NimbraAudioProcessor& processor;
+    juce::TooltipWindow tooltipWindow;
+    MeterShown inputShown;
+    MeterShown outputShown;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NimbraAudioProcessorEditor)
+};

@@ -1,0 +1,93 @@
+// nimbra-screenshots: renders the real editor into PNG files, in both themes at the smallest
+// and the largest size, with a few knobs turned and levels on the meters.
+
+#include "editor/NimbraAudioProcessorEditor.h"
+#include "plugin/NimbraAudioProcessor.h"
+#include "plugin/ParameterIds.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <iostream>
+
+namespace
+{
+namespace id = ParameterIds;
+
+struct Setting
+{
+    const char* parameterId;
+    float value;
+};
+
+// Away from the defaults, so the pictures show knobs in the middle of their travel.
+constexpr Setting settings[] = {
+    { id::density, 64.0f },     { id::length, 1.4f },        { id::pitch, 7.0f },
+    { id::pitchSpread, 0.35f }, { id::stereoSpread, 0.8f },  { id::feedback1, 0.3f },
+    { id::feedback2, 0.45f },   { id::pan, 0.3f },           { id::delay, 0.8f },
+    { id::direction, 0.25f },   { id::delayWarp, 0.6f },     { id::dryWet, 0.55f },
+    { id::hiPassFreq, 180.0f }, { id::loPassFreq, 6000.0f }, { id::preWidth, 1.4f },
+    { id::inputGain, -6.0f },   { id::outputGain, 3.0f },    { id::pitchSnap, 1.0f },
+};
+
+constexpr float inputLevel = 0.5f;   // about -6 dB
+constexpr float outputLevel = 0.12f; // about -18 dB
+constexpr int sizes[] = { 900, 1800 };
+constexpr int designWidth = 1800;
+constexpr int designHeight = 960;
+
+void apply (NimbraAudioProcessor& processor)
+{
+    for (const auto& setting : settings)
+    {
+        auto* parameter = processor.parameters.getParameter (setting.parameterId);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (setting.value));
+    }
+    processor.inputLevel = inputLevel;
+    processor.outputLevel = outputLevel;
+}
+
+bool writeScreenshot (const juce::File& folder, bool dark, int width)
+{
+    NimbraAudioProcessor processor;
+    processor.settings.set (id::theme, dark);
+    processor.settings.set (id::scale, static_cast<double> (width) / designWidth);
+    apply (processor);
+
+    NimbraAudioProcessorEditor editor { processor };
+    editor.setSize (width, width * designHeight / designWidth);
+    // The meters follow the levels on the editor's timer; show them without waiting for it.
+    editor.updateMeters();
+    const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+
+    const auto file =
+        folder.getChildFile (juce::String ("Nimbra_") + (dark ? "Dark_" : "Light_") + juce::String (width) +
+                             "x" + juce::String (width * designHeight / designWidth) + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    if (!out.openedOk() || !juce::PNGImageFormat().writeImageToStream (image, out))
+        return false;
+    std::cout << file.getFullPathName() << std::endl;
+    return true;
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    const auto folder =
+        juce::File::getCurrentWorkingDirectory().getChildFile (argc > 1 ? argv[1] : "screenshots");
+    // The editor stores its size and theme per user; keep that away from the real settings.
+    const nimbra::test::TestEnvironment privateHome;
+    const juce::ScopedJuceInitialiser_GUI juce;
+    folder.createDirectory();
+
+    for (const auto dark : { false, true })
+        for (const auto width : sizes)
+            if (!writeScreenshot (folder, dark, width))
+            {
+                std::cerr << "nimbra-screenshots: cannot write into " << folder.getFullPathName()
+                          << std::endl;
+                return 1;
+            }
+    return 0;
+}

@@ -9,9 +9,11 @@ namespace
     juce::File currentHome;
 } // namespace
 
+// CTest starts several test processes at once; a random name keeps their homes apart, where
+// "first name not yet taken" could hand two of them the same folder.
 TestEnvironment::TestEnvironment()
     : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getNonexistentChildFile ("nimbra-test-home", "", false))
+                  .getChildFile ("nimbra-test-home-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64())))
 {
     folder.createDirectory();
     currentHome = folder;

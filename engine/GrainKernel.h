@@ -9,7 +9,7 @@
 //   the running sum p += rate; otherwise the running sum is kept, sample by sample;
 // - the window is evaluated only near the two fades, since it is exactly 1 elsewhere and
 //   1 * 1 * v equals v;
-// - the wrap of the circular memory is tested once per chunk, not once per read;
+// - the wrap of the circular memory is resolved once per chunk, not once per read;
 // - both output channels share position, phase and window; each keeps its own final
 //   multiply-add, rounded to float exactly as the plain loop does;
 // - every operation is a single IEEE operation in the plain loop's order, and the build keeps
@@ -26,12 +26,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace GrainKernel
 {
 // Output samples per chunk: small enough for the scratch to stay in L1, large enough to
 // amortise the per-chunk wrap test.
-constexpr int chunkSize = 64;
+constexpr int chunkSize = 128;
 constexpr int taps = 4;
 constexpr int maxLanes = 2;
 
@@ -73,10 +74,14 @@ NIMBRA_ALWAYS_INLINE double window (double x, double fadeLength) noexcept
     return x > fadeLength ? 1.0 : ramp;
 }
 
-// The four taps of every sample of a chunk, one row per tap and lane.
+// The four taps of every sample of a chunk and lane, side by side as they lie in the memory:
+// one 16-byte copy per sample, which the arithmetic de-interleaves with vector permutes. (One
+// row per tap measured slower on both code paths: it takes four scalar stores per sample.)
 struct Taps
 {
-    alignas (64) float values[maxLanes][taps][chunkSize];
+    alignas (64) float values[maxLanes][chunkSize * taps];
+
+    static constexpr int at (int sample, int tap) noexcept { return sample * taps + tap; }
 };
 
 struct Scratch
@@ -149,33 +154,38 @@ NIMBRA_ALWAYS_INLINE void fillWindows (const GrainBlock& grain, Scratch& scratch
     }
 }
 
-// Reads are monotonic in the chunk, so its first and last index bound all of them: one test
-// tells whether any read wraps around the circular memory.
+// Reads are monotonic in the chunk, so its first and last index bound all of them. If they all
+// fall in one turn of the circular memory (this one, the next or the previous), one origin
+// serves every read of the chunk; only a chunk that straddles the memory's end needs the
+// wrap per read.
 template <typename Index>
-NIMBRA_ALWAYS_INLINE bool readsWrap (const DelayMemoryView& view, const Index* indices, int count) noexcept
+NIMBRA_ALWAYS_INLINE bool findOrigin (const DelayMemoryView& view, const Index* indices, int count,
+                                      std::ptrdiff_t& origin) noexcept
 {
-    const auto a = static_cast<std::int64_t> (indices[0]);
-    const auto b = static_cast<std::int64_t> (indices[count - 1]);
-    const auto lowest = static_cast<std::int64_t> (view.base) + std::min (a, b) - 1;
-    const auto highest = static_cast<std::int64_t> (view.base) + std::max (a, b) + taps - 2;
-    return lowest < 0 || highest >= view.length;
+    const auto a = static_cast<std::ptrdiff_t> (indices[0]);
+    const auto b = static_cast<std::ptrdiff_t> (indices[count - 1]);
+    const auto base = static_cast<std::ptrdiff_t> (view.base);
+    const auto length = static_cast<std::ptrdiff_t> (view.length);
+    const auto lowest = base + std::min (a, b) - 1;
+    const auto highest = base + std::max (a, b) + taps - 2;
+    const auto turn = lowest >= length ? -length : (lowest < 0 ? length : 0);
+    origin = base + turn - 1;
+    return lowest + turn >= 0 && highest + turn < length;
 }
 
 template <int numLanes, typename Index>
 NIMBRA_ALWAYS_INLINE void gatherTaps (const DelayMemoryView& view, const Lane* lanes, const Index* indices,
                                       int count, Taps& result) noexcept
 {
-    if (!readsWrap (view, indices, count))
+    if (std::ptrdiff_t origin = 0; findOrigin (view, indices, count, origin))
     {
         for (int i = 0; i < count; ++i)
         {
-            const auto offset =
-                static_cast<std::ptrdiff_t> (view.base) + static_cast<std::ptrdiff_t> (indices[i]) - 1;
+            const auto offset = origin + static_cast<std::ptrdiff_t> (indices[i]);
             for (int lane = 0; lane < numLanes; ++lane)
             {
-                const auto* read = lanes[lane].memory + offset;
-                for (int tap = 0; tap < taps; ++tap)
-                    result.values[lane][tap][i] = read[tap];
+                std::memcpy (result.values[lane] + Taps::at (i, 0), lanes[lane].memory + offset,
+                             taps * sizeof (float));
             }
         }
         return;
@@ -186,7 +196,7 @@ NIMBRA_ALWAYS_INLINE void gatherTaps (const DelayMemoryView& view, const Lane* l
         {
             const auto index = view.indexOf (static_cast<std::int64_t> (indices[i]) + tap - 1);
             for (int lane = 0; lane < numLanes; ++lane)
-                result.values[lane][tap][i] = lanes[lane].memory[index];
+                result.values[lane][Taps::at (i, tap)] = lanes[lane].memory[index];
         }
 }
 
@@ -200,9 +210,10 @@ NIMBRA_ALWAYS_INLINE void accumulate (const Scratch& scratch, const Lane* lanes,
         const auto gain = lanes[lane].gain;
         for (int i = 0; i < count; ++i)
         {
-            const auto value =
-                interpolate (static_cast<double> (t[0][i]), static_cast<double> (t[1][i]),
-                             static_cast<double> (t[2][i]), static_cast<double> (t[3][i]), scratch.phases[i]);
+            const auto value = interpolate (static_cast<double> (t[Taps::at (i, 0)]),
+                                            static_cast<double> (t[Taps::at (i, 1)]),
+                                            static_cast<double> (t[Taps::at (i, 2)]),
+                                            static_cast<double> (t[Taps::at (i, 3)]), scratch.phases[i]);
             const auto weighted = faded ? scratch.windows[i] * value : value;
             output[i] = static_cast<float> (weighted * gain + static_cast<double> (output[i]));
         }

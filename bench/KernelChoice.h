@@ -1,0 +1,36 @@
+#pragma once
+
+#include "engine/GrainRenderer.h"
+#include "tests/engine/ReferenceGrainRenderer.h"
+
+// The grain kernels a benchmark argument selects: the plain reference loop, or one code path.
+namespace KernelChoice
+{
+enum : int
+{
+    reference = 0,
+    baseline = 1,
+    avx512 = 2
+};
+
+inline GrainRenderer::CodePath codePathFor (int choice) noexcept
+{
+    return choice == avx512 ? GrainRenderer::CodePath::avx512 : GrainRenderer::CodePath::baseline;
+}
+
+inline bool isAvailable (int choice) noexcept
+{
+    return choice == reference || GrainRenderer::isSupported (codePathFor (choice));
+}
+
+inline GrainRenderer::Kernel kernelFor (int choice) noexcept
+{
+    return choice == reference ? &ReferenceGrainRenderer::render
+                               : GrainRenderer::kernelFor (codePathFor (choice));
+}
+
+inline int fastest() noexcept
+{
+    return GrainRenderer::fastestSupported() == GrainRenderer::CodePath::avx512 ? avx512 : baseline;
+}
+} // namespace KernelChoice

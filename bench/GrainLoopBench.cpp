@@ -35,15 +35,19 @@ public:
                  engine.getBasePosition() };
     }
 
-    void run (benchmark::State& state,
-              const std::function<void (const GrainBlock&, const GrainRenderer::Output&)>& render)
+    // Renders every grain's block split into the given number of time ranges, one after the
+    // other, as the parallel path does across threads.
+    void run (benchmark::State& state, int ranges,
+              const std::function<void (const GrainBlock&, const GrainRenderer::Output&, int, int)>& render)
     {
+        const auto rangeLength = output.getNumSamples() / ranges;
         const GrainRenderer::Output out { output.getArrayOfWritePointers(), numChannels };
         for (auto _ : state)
         {
             output.clear();
-            for (const auto& block : blocks)
-                render (block, out);
+            for (int range = 0; range < ranges; ++range)
+                for (const auto& block : blocks)
+                    render (block, out, range * rangeLength, (range + 1) * rangeLength);
             benchmark::DoNotOptimize (output.getReadPointer (0));
         }
 
@@ -64,7 +68,7 @@ private:
     std::vector<GrainBlock> blocks;
 };
 
-// Argument: kernel.
+// Arguments: kernel, number of time ranges the block is rendered in.
 void grainLoop (benchmark::State& state)
 {
     const auto choice = static_cast<int> (state.range (0));
@@ -75,8 +79,9 @@ void grainLoop (benchmark::State& state)
     }
     GrainSnapshot grains;
     const auto kernel = KernelChoice::kernelFor (choice);
-    grains.run (state, [&] (const GrainBlock& block, const GrainRenderer::Output& out)
-                { kernel (block, grains.view, out, 0, block.numSamples); });
+    grains.run (state, static_cast<int> (state.range (1)),
+                [&] (const GrainBlock& block, const GrainRenderer::Output& out, int from, int to)
+                { kernel (block, grains.view, out, from, to); });
 }
 
 // Argument: kernel (baseline or avx512).
@@ -90,14 +95,14 @@ void interpolationFloor (benchmark::State& state)
     }
     GrainSnapshot grains;
     const auto kernel = InterpolationFloor::kernelFor (KernelChoice::codePathFor (choice));
-    grains.run (state, [&] (const GrainBlock& block, const GrainRenderer::Output& out)
+    grains.run (state, 1,
+                [&] (const GrainBlock& block, const GrainRenderer::Output& out, int, int)
                 { kernel (block, grains.view, out); });
 }
 } // namespace
 
 BENCHMARK (grainLoop)
-    ->ArgName ("kernel")
-    ->Arg (KernelChoice::reference)
-    ->Arg (KernelChoice::baseline)
-    ->Arg (KernelChoice::avx512);
+    ->ArgNames ({ "kernel", "ranges" })
+    ->ArgsProduct ({ { KernelChoice::reference, KernelChoice::baseline, KernelChoice::avx512 }, { 1 } })
+    ->Args ({ KernelChoice::avx512, 4 });
 BENCHMARK (interpolationFloor)->ArgName ("kernel")->Arg (KernelChoice::baseline)->Arg (KernelChoice::avx512);

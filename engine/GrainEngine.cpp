@@ -75,6 +75,7 @@ void GrainEngine::prepare (int numChannels, int sampleRateInt, int maxBlockSize,
     activeGrains.reserve (grainCount);
     activeBlocks.reserve (grainCount);
     outputChannels.assign (static_cast<size_t> (numChannels), nullptr);
+    allocateRangeMix (numChannels, maxBlockSize);
     renderPool.start();
 
     compressor.prepare (spec);
@@ -276,6 +277,7 @@ void GrainEngine::renderGrains (const juce::dsp::AudioBlock<float>& output, bool
         outputChannels[static_cast<size_t> (channel)] =
             output.getChannelPointer (static_cast<size_t> (channel));
     blockOutput = { outputChannels.data(), rendered };
+    blockLength = numSamples;
     blockMemory = memoryView();
 
     activeGrains.clear();
@@ -292,9 +294,16 @@ void GrainEngine::renderGrains (const juce::dsp::AudioBlock<float>& output, bool
 
     const auto numRanges = multiThreading ? rangesFor (numSamples) : 1;
     if (numRanges > 1)
+    {
         renderPool.run (&GrainEngine::renderTimeRange, this, numRanges);
+        for (int channel = 0; channel < rendered; ++channel)
+            juce::FloatVectorOperations::copy (outputChannels[static_cast<size_t> (channel)],
+                                               rangeMixChannels[static_cast<size_t> (channel)], numSamples);
+    }
     else
-        renderSamples (0, numSamples);
+    {
+        renderSamples (blockOutput, 0, numSamples);
+    }
 
     for (size_t i = 0; i < activeGrains.size(); ++i)
         grains[static_cast<size_t> (activeGrains[i])]->finishBlock (activeBlocks[i]);
@@ -305,7 +314,7 @@ void GrainEngine::renderGrains (const juce::dsp::AudioBlock<float>& output, bool
 int GrainEngine::rangesFor (int numSamples) noexcept
 {
     constexpr int rangesPerThread = 2;
-    constexpr int rangeAlignment = 16;
+    constexpr int rangeAlignment = mixAlignment;
     constexpr int minimumRange = 64;
     const auto threads = renderPool.getNumWorkers() + 1;
     if (threads < 2 || activeBlocks.empty() || numSamples < 2 * minimumRange)
@@ -317,17 +326,38 @@ int GrainEngine::rangesFor (int numSamples) noexcept
     return (numSamples + rangeLength - 1) / rangeLength;
 }
 
-void GrainEngine::renderSamples (int from, int to) noexcept
+void GrainEngine::allocateRangeMix (int numChannels, int maxBlockSize)
 {
-    for (const auto& block : activeBlocks)
-        GrainRenderer::render (block, blockMemory, blockOutput, from, to);
+    const auto stride = (maxBlockSize + mixAlignment - 1) / mixAlignment * mixAlignment;
+    rangeMixStorage.assign (static_cast<size_t> (numChannels * stride + mixAlignment), 0.0f);
+    auto* first = rangeMixStorage.data();
+    const auto misalignment = reinterpret_cast<std::uintptr_t> (first) % (mixAlignment * sizeof (float));
+    if (misalignment != 0)
+        first += (mixAlignment * sizeof (float) - misalignment) / sizeof (float);
+    rangeMixChannels.resize (static_cast<size_t> (numChannels));
+    for (int channel = 0; channel < numChannels; ++channel)
+        rangeMixChannels[static_cast<size_t> (channel)] = first + channel * stride;
 }
 
+void GrainEngine::renderSamples (const GrainRenderer::Output& target, int from, int to) noexcept
+{
+    for (const auto& block : activeBlocks)
+        GrainRenderer::render (block, blockMemory, target, from, to);
+}
+
+// Ranges accumulate in the engine's own mix buffer, whose rows start on cache lines and whose
+// ranges span whole lines: threads then never write to the same line, as they would at the
+// range edges of a host buffer with arbitrary alignment, once per grain. The sums start from
+// zero exactly as in the cleared output.
 void GrainEngine::renderTimeRange (void* context, int item) noexcept
 {
     auto& engine = *static_cast<GrainEngine*> (context);
     const auto from = item * engine.rangeLength;
-    engine.renderSamples (from, from + engine.rangeLength);
+    const auto to = std::min (from + engine.rangeLength, engine.blockLength);
+    const GrainRenderer::Output mix { engine.rangeMixChannels.data(), engine.blockOutput.numChannels };
+    for (int channel = 0; channel < mix.numChannels; ++channel)
+        juce::FloatVectorOperations::clear (mix.channels[channel] + from, to - from);
+    engine.renderSamples (mix, from, to);
 }
 
 void GrainEngine::finish (const juce::dsp::AudioBlock<float>& output) noexcept

@@ -98,7 +98,8 @@ private:
     void record (const juce::dsp::AudioBlock<float>& input) noexcept;
     void renderGrains (const juce::dsp::AudioBlock<float>& output, bool multiThreading) noexcept;
     int rangesFor (int numSamples) noexcept;
-    void renderSamples (int from, int to) noexcept;
+    void allocateRangeMix (int numChannels, int maxBlockSize);
+    void renderSamples (const GrainRenderer::Output& target, int from, int to) noexcept;
     void finish (const juce::dsp::AudioBlock<float>& output) noexcept;
     DelayMemoryView memoryView() const noexcept;
     static void renderTimeRange (void* engine, int item) noexcept;
@@ -112,6 +113,11 @@ private:
     GrainRenderer::Output blockOutput;
     DelayMemoryView blockMemory;
     int rangeLength = 0;
+    int blockLength = 0;
+    // The parallel path's mix: rows aligned to cache lines of mixAlignment floats.
+    static constexpr int mixAlignment = 16;
+    std::vector<float> rangeMixStorage;
+    std::vector<float*> rangeMixChannels;
     juce::AudioProcessorValueTreeState& tree;
     juce::AudioBuffer<float> memory;
     int recordLength = 0;

@@ -72,11 +72,8 @@ private:
 void grainLoop (benchmark::State& state)
 {
     const auto choice = static_cast<int> (state.range (0));
-    if (!KernelChoice::isAvailable (choice))
-    {
-        state.SkipWithError ("this processor lacks the instruction set");
+    if (KernelChoice::skipUnlessAvailable (state, choice))
         return;
-    }
     GrainSnapshot grains;
     const auto kernel = KernelChoice::kernelFor (choice);
     grains.run (state, static_cast<int> (state.range (1)),
@@ -88,11 +85,8 @@ void grainLoop (benchmark::State& state)
 void interpolationFloor (benchmark::State& state)
 {
     const auto choice = static_cast<int> (state.range (0));
-    if (!KernelChoice::isAvailable (choice))
-    {
-        state.SkipWithError ("this processor lacks the instruction set");
+    if (KernelChoice::skipUnlessAvailable (state, choice))
         return;
-    }
     GrainSnapshot grains;
     const auto kernel = InterpolationFloor::kernelFor (KernelChoice::codePathFor (choice));
     grains.run (state, 1,

@@ -3,6 +3,8 @@
 #include "engine/GrainRenderer.h"
 #include "tests/engine/ReferenceGrainRenderer.h"
 
+#include <benchmark/benchmark.h>
+
 // The grain kernels a benchmark argument selects: the plain reference loop, or one code path.
 namespace KernelChoice
 {
@@ -21,6 +23,15 @@ inline GrainRenderer::CodePath codePathFor (int choice) noexcept
 inline bool isAvailable (int choice) noexcept
 {
     return choice == reference || GrainRenderer::isSupported (codePathFor (choice));
+}
+
+// Marks the benchmark skipped on a processor without the choice's instruction set.
+inline bool skipUnlessAvailable (benchmark::State& state, int choice)
+{
+    if (isAvailable (choice))
+        return false;
+    state.SkipWithError ("this processor lacks the instruction set");
+    return true;
 }
 
 inline GrainRenderer::Kernel kernelFor (int choice) noexcept

@@ -21,11 +21,8 @@ constexpr double percent = 100.0;
 void processorBlock (benchmark::State& state)
 {
     const auto choice = static_cast<int> (state.range (4));
-    if (!KernelChoice::isAvailable (choice))
-    {
-        state.SkipWithError ("this processor lacks the instruction set");
+    if (KernelChoice::skipUnlessAvailable (state, choice))
         return;
-    }
     const nimbra::test::ScopedKernel kernel (KernelChoice::kernelFor (choice));
     ProcessorFixture fixture ({ static_cast<int> (state.range (0)), static_cast<float> (state.range (1)),
                                 state.range (2) != 0, state.range (3) != 0 });
@@ -56,11 +53,8 @@ double percentile (std::vector<double> values, double fraction)
 void processorBlockTail (benchmark::State& state)
 {
     const auto choice = static_cast<int> (state.range (1));
-    if (!KernelChoice::isAvailable (choice))
-    {
-        state.SkipWithError ("this processor lacks the instruction set");
+    if (KernelChoice::skipUnlessAvailable (state, choice))
         return;
-    }
     const nimbra::test::ScopedKernel kernel (KernelChoice::kernelFor (choice));
     ProcessorFixture fixture ({ 512, 128.0f, state.range (0) != 0, true });
     const auto period = fixture.getBlockSize() / ProcessorFixture::sampleRate;

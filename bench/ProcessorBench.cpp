@@ -1,86 +1,108 @@
 // The whole processor's block at 48 kHz stereo: how many seconds of audio it renders per
-// second of wall-clock time (the "xRT" counter), for both grain rendering paths.
+// second of wall-clock time (the "xRT" counter), for both grain rendering paths and every
+// grain kernel, and how long its slowest blocks take against the block period.
 
-#include "plugin/NimbraAudioProcessor.h"
-#include "plugin/ParameterIds.h"
+#include "bench/KernelChoice.h"
+#include "bench/ProcessorFixture.h"
+#include "tests/engine/ScopedKernel.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
 namespace
 {
-namespace id = ParameterIds;
+constexpr int blocksForTail = 20000;
+constexpr double percent = 100.0;
 
-constexpr double sampleRate = 48000.0;
-constexpr int warmUpSeconds = 2;
-
-struct GrainShape
-{
-    float lengthFactor;
-    float delaySeconds;
-};
-
-constexpr GrainShape longGrains { 2.0f, 1.0f };
-constexpr GrainShape shortGrains { 0.1f, 0.05f };
-
-void set (NimbraAudioProcessor& processor, const char* parameterId, float value)
-{
-    auto* parameter = processor.parameters.getParameter (parameterId);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
-
-// Arguments: block size, density, 1 for the parallel path, 1 for long grains.
+// Arguments: block size, density, 1 for the parallel path, 1 for long grains, kernel.
 void processorBlock (benchmark::State& state)
 {
-    const auto blockSize = static_cast<int> (state.range (0));
-    const auto density = static_cast<float> (state.range (1));
-    const auto parallel = state.range (2) != 0;
-    const auto shape = state.range (3) != 0 ? longGrains : shortGrains;
-
-    NimbraAudioProcessor processor;
-    // Offline, grains are drawn at the block start, so a faster-than-real-time loop keeps
-    // every voice busy, as it would be in playback.
-    processor.setNonRealtime (true);
-    processor.prepareToPlay (sampleRate, blockSize);
-    processor.multiThreading = parallel;
-    set (processor, id::density, density);
-    set (processor, id::length, shape.lengthFactor);
-    set (processor, id::delay, shape.delaySeconds);
-    set (processor, id::delayWarp, 0.5f);
-    set (processor, id::pitchSpread, 0.5f);
-    set (processor, id::stereoSpread, 0.5f);
-
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
-    juce::Random random { 11 };
-    const auto refill = [&]
-    {
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < blockSize; ++i)
-                buffer.setSample (c, i, random.nextFloat() - 0.5f);
-    };
-
-    for (int i = 0; i < warmUpSeconds * static_cast<int> (sampleRate) / blockSize; ++i)
-    {
-        refill();
-        processor.processBlock (buffer, midi);
-    }
+    const auto choice = static_cast<int> (state.range (4));
+    if (KernelChoice::skipUnlessAvailable (state, choice))
+        return;
+    const nimbra::test::ScopedKernel kernel (KernelChoice::kernelFor (choice));
+    ProcessorFixture fixture ({ static_cast<int> (state.range (0)), static_cast<float> (state.range (1)),
+                                state.range (2) != 0, state.range (3) != 0 });
 
     for (auto _ : state)
     {
         state.PauseTiming();
-        refill();
+        fixture.refill();
         state.ResumeTiming();
-        processor.processBlock (buffer, midi);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        fixture.processBlock();
+        benchmark::DoNotOptimize (fixture.getOutput());
     }
 
-    const auto audioSeconds = static_cast<double> (state.iterations()) * blockSize / sampleRate;
+    const auto audioSeconds =
+        static_cast<double> (state.iterations()) * fixture.getBlockSize() / ProcessorFixture::sampleRate;
     state.counters["xRT"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
+}
+
+double percentile (std::vector<double> values, double fraction)
+{
+    const auto index = static_cast<size_t> (fraction * static_cast<double> (values.size() - 1));
+    std::nth_element (values.begin(), values.begin() + static_cast<std::ptrdiff_t> (index), values.end());
+    return values[index];
+}
+
+// Every block of a long run timed on its own. Arguments: 1 for the parallel path, kernel.
+// Counters: median, 99.9th percentile and slowest block, in percent of the block period.
+void processorBlockTail (benchmark::State& state)
+{
+    const auto choice = static_cast<int> (state.range (1));
+    if (KernelChoice::skipUnlessAvailable (state, choice))
+        return;
+    const nimbra::test::ScopedKernel kernel (KernelChoice::kernelFor (choice));
+    ProcessorFixture fixture ({ 512, 128.0f, state.range (0) != 0, true });
+    const auto period = fixture.getBlockSize() / ProcessorFixture::sampleRate;
+
+    std::vector<double> times;
+    times.reserve (blocksForTail);
+    for (auto _ : state)
+    {
+        times.clear();
+        for (int block = 0; block < blocksForTail; ++block)
+        {
+            fixture.refill();
+            const auto start = std::chrono::steady_clock::now();
+            fixture.processBlock();
+            const auto end = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize (fixture.getOutput());
+            times.push_back (std::chrono::duration<double> (end - start).count());
+        }
+    }
+
+    state.counters["p50%"] = percentile (times, 0.5) / period * percent;
+    state.counters["p99.9%"] = percentile (times, 0.999) / period * percent;
+    state.counters["max%"] = *std::max_element (times.begin(), times.end()) / period * percent;
 }
 } // namespace
 
+// The sweep, with the fastest kernel this processor runs.
 BENCHMARK (processorBlock)
-    ->ArgNames ({ "block", "density", "parallel", "long" })
-    ->ArgsProduct ({ { 64, 512 }, { 12, 64, 128 }, { 0, 1 }, { 0, 1 } })
+    ->ArgNames ({ "block", "density", "parallel", "long", "kernel" })
+    ->ArgsProduct ({ { 64, 512 }, { 12, 64, 128 }, { 0, 1 }, { 0, 1 }, { KernelChoice::fastest() } })
     ->UseRealTime()
     ->Unit (benchmark::kMicrosecond);
+
+// Reference loop against both code paths, at the plug-in's heaviest setting.
+BENCHMARK (processorBlock)
+    ->Name ("kernels")
+    ->ArgNames ({ "block", "density", "parallel", "long", "kernel" })
+    ->ArgsProduct ({ { 512 },
+                     { 128 },
+                     { 0, 1 },
+                     { 0, 1 },
+                     { KernelChoice::reference, KernelChoice::baseline, KernelChoice::avx512 } })
+    ->UseRealTime()
+    ->Unit (benchmark::kMicrosecond);
+
+BENCHMARK (processorBlockTail)
+    ->ArgNames ({ "parallel", "kernel" })
+    ->ArgsProduct ({ { 0, 1 }, { KernelChoice::baseline, KernelChoice::avx512 } })
+    ->Iterations (1)
+    ->UseRealTime()
+    ->Unit (benchmark::kMillisecond);

@@ -11,14 +11,6 @@ constexpr double fadeSeconds = 0.05;
 constexpr double semitonesPerOctave = 12.0;
 constexpr double centre = 0.5;
 
-// The 4-point, 2nd-order interpolator optimised for 2x oversampled input, in z-form.
-constexpr double evenWeight1 = 0.42334633257225274;
-constexpr double evenWeight2 = 0.07668732202139628;
-constexpr double oddWeight1 = 0.26126047291143606;
-constexpr double oddWeight2 = 0.24778879018226652;
-constexpr double curveWeight2 = 0.21303593243799016;
-constexpr double curveWeight1 = 0.21343978756177684;
-
 // Keeps the reach check's corrected start at least two blocks (and a little) inside the memory.
 constexpr double reachBlocks = 2.0;
 constexpr double reachMargin = 5.0;
@@ -49,9 +41,8 @@ Grain::Parameters::Parameters (juce::AudioProcessorValueTreeState& tree)
 }
 
 Grain::Grain (juce::AudioProcessorValueTreeState& tree, double sampleRate, juce::uint32 maximumBlockSize,
-              juce::uint64 memoryRecordLength, int numChannels)
-    : renderBuffer (numChannels, static_cast<int> (maximumBlockSize))
-    , parameters (tree)
+              juce::uint64 memoryRecordLength)
+    : parameters (tree)
     , maxBlockSize (maximumBlockSize)
     , fadeLength (sampleRate * fadeSeconds)
     , recordLength (memoryRecordLength)
@@ -155,70 +146,38 @@ void Grain::shift (int numSamples) noexcept
     position -= numSamples;
 }
 
-void Grain::render (const DelayMemoryView& memory, const juce::dsp::AudioBlock<float>& output) noexcept
+GrainBlock Grain::beginBlock (int numSamples, int numChannels) noexcept
 {
     if (fadeOutRequest.exchange (false) && remaining > fadeLength)
         remaining = static_cast<int> (fadeLength);
+    return describeBlock (numSamples, numChannels);
+}
 
-    const auto numSamples = static_cast<int> (
-        std::min (static_cast<double> (output.getNumSamples()), static_cast<double> (remaining)));
-    const auto numChannels = static_cast<int> (output.getNumChannels());
+GrainBlock Grain::describeBlock (int numSamples, int numChannels) const noexcept
+{
+    GrainBlock block;
+    block.position = position;
+    block.rate = rate;
+    block.startPosition = startPosition;
+    block.remaining = static_cast<double> (remaining);
+    block.fadeLength = fadeLength;
+    block.numSamples =
+        static_cast<int> (std::min (static_cast<double> (numSamples), static_cast<double> (remaining)));
+
     constexpr float unpannedGain = 0.5f;
+    if (numChannels == 2)
+        block.gains = { pan * amplitude, (1.0f - pan) * amplitude };
+    else
+        block.gains = { unpannedGain * amplitude, unpannedGain * amplitude };
 
-    for (int channel = 0; channel < numChannels; ++channel)
-    {
-        auto gain = numChannels == 2 ? (channel == 0 ? pan : 1.0f - pan) : unpannedGain;
-        gain *= amplitude;
-        const auto* source = memory.channels[std::min (channel, memory.numChannels - 1)];
-        renderChannel (source, memory, output.getChannelPointer (static_cast<size_t> (channel)), numSamples,
-                       gain);
-    }
+    block.plan();
+    return block;
+}
 
-    remaining -= numSamples;
-    position += numSamples * rate;
+void Grain::finishBlock (const GrainBlock& block) noexcept
+{
+    remaining -= block.numSamples;
+    position += block.numSamples * rate;
     if (remaining <= 0)
         state.exchange (Finished);
-}
-
-// Flat in the middle, with raised-cosine ramps of fadeLength at both ends.
-double Grain::window (double x) const noexcept
-{
-    if (x > fadeLength)
-        return 1.0;
-    return 0.5 *
-           (1.0 - juce::dsp::FastMathApproximations::cos (juce::MathConstants<double>::pi * x / fadeLength));
-}
-
-void Grain::renderChannel (const float* memory, const DelayMemoryView& view, float* output, int numSamples,
-                           float gain) const noexcept
-{
-    const auto p0 = position;
-    const auto r0 = static_cast<double> (remaining);
-    auto p = p0;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto k = static_cast<std::int64_t> (p);
-        const auto z = p - static_cast<double> (k) - centre;
-        const auto yBefore = static_cast<double> (memory[view.indexOf (k - 1)]);
-        const auto y0 = static_cast<double> (memory[view.indexOf (k)]);
-        const auto y1 = static_cast<double> (memory[view.indexOf (k + 1)]);
-        const auto y2 = static_cast<double> (memory[view.indexOf (k + 2)]);
-
-        const auto even1 = y1 + y0;
-        const auto odd1 = y1 - y0;
-        const auto even2 = y2 + yBefore;
-        const auto odd2 = y2 - yBefore;
-        const auto c0 = even1 * evenWeight1 + even2 * evenWeight2;
-        const auto c1 = odd1 * oddWeight1 + odd2 * oddWeight2;
-        const auto c2 = even2 * curveWeight2 - even1 * curveWeight1;
-        const auto value = (c2 * z + c1) * z + c0;
-
-        const auto sinceStart = (p - startPosition) / rate;
-        const auto untilEnd = r0 - (p - p0) / rate;
-        output[i] =
-            static_cast<float> (window (untilEnd) * window (sinceStart) * value * static_cast<double> (gain) +
-                                static_cast<double> (output[i]));
-        p += rate;
-    }
 }

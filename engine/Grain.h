@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/DelayMemoryView.h"
+#include "engine/GrainBlock.h"
 #include "engine/GrainState.h"
 #include "engine/LiveParameter.h"
 
@@ -14,12 +15,12 @@
 //
 // Threads: the worker writes the drawn fields only while the state is Requested and hands
 // them over by exchanging the state to Playing; the audio thread reads and advances them only
-// while the grain is Playing. render() allocates nothing.
+// while the grain is Playing. Nothing here allocates after construction.
 class Grain
 {
 public:
     Grain (juce::AudioProcessorValueTreeState& parameters, double sampleRate, juce::uint32 maxBlockSize,
-           juce::uint64 recordLength, int numChannels);
+           juce::uint64 recordLength);
 
     Grain (const Grain&) = delete;
     Grain& operator= (const Grain&) = delete;
@@ -30,8 +31,14 @@ public:
     // Audio side: the memory moved by n samples under the grain.
     void shift (int numSamples) noexcept;
 
-    // Audio side: adds the next block of this grain into output and advances it.
-    void render (const DelayMemoryView& memory, const juce::dsp::AudioBlock<float>& output) noexcept;
+    // Audio side, around the rendering of one block (GrainRenderer, possibly on several
+    // threads): beginBlock takes a pending fade-out request and describes what the grain plays
+    // in a block of numSamples over numChannels; finishBlock advances the grain past it.
+    GrainBlock beginBlock (int numSamples, int numChannels) noexcept;
+    void finishBlock (const GrainBlock& block) noexcept;
+
+    // What the grain would play in such a block now, without taking the fade-out request.
+    GrainBlock describeBlock (int numSamples, int numChannels) const noexcept;
 
     void seed (std::uint32_t value) { generator.seed (value); }
 
@@ -45,8 +52,6 @@ public:
     float getAmplitude() const noexcept { return amplitude; }
     float getPan() const noexcept { return pan; }
 
-    juce::AudioBuffer<float> renderBuffer;
-
 private:
     struct Parameters
     {
@@ -59,9 +64,6 @@ private:
     int lengthFor (double r2, float lengthFactor) const;
     void keepWithinRecording();
     float amplitudeFor (double r1) const;
-    void renderChannel (const float* memory, const DelayMemoryView& view, float* output, int numSamples,
-                        float gain) const noexcept;
-    double window (double x) const noexcept;
 
     const Parameters parameters;
     const juce::uint32 maxBlockSize;

@@ -1,5 +1,7 @@
 #include "engine/GrainEngine.h"
 
+#include "engine/GrainRenderer.h"
+
 #include "plugin/NoteDivisions.h"
 #include "plugin/ParameterIds.h"
 
@@ -71,6 +73,9 @@ void GrainEngine::prepare (int numChannels, int sampleRateInt, int maxBlockSize,
 
     rebuildGrains (numChannels, sampleRateInt, maxBlockSize);
     activeGrains.reserve (grainCount);
+    activeBlocks.reserve (grainCount);
+    outputChannels.assign (static_cast<size_t> (numChannels), nullptr);
+    allocateRangeMix (numChannels, maxBlockSize);
     renderPool.start();
 
     compressor.prepare (spec);
@@ -110,7 +115,7 @@ void GrainEngine::rebuildGrains (int numChannels, int sampleRateInt, int maxBloc
     for (int i = 0; i < grainCount; ++i)
         grains.push_back (std::make_unique<Grain> (tree, static_cast<double> (sampleRateInt),
                                                    static_cast<juce::uint32> (maxBlockSize),
-                                                   static_cast<juce::uint64> (recordLength), numChannels));
+                                                   static_cast<juce::uint64> (recordLength)));
 }
 
 void GrainEngine::process (const juce::dsp::AudioBlock<float>& input,
@@ -259,56 +264,100 @@ void GrainEngine::record (const juce::dsp::AudioBlock<float>& input) noexcept
     }
 }
 
+// Every playing grain is described once, rendered (on this thread alone or split by time
+// ranges with the pool), then advanced. Either way every output sample receives the grains
+// in ascending index order with the same roundings, so both paths give identical output.
 void GrainEngine::renderGrains (const juce::dsp::AudioBlock<float>& output, bool multiThreading) noexcept
 {
     output.clear();
-    if (multiThreading)
-    {
-        renderGrainsInParallel (output);
-        return;
-    }
-
-    const auto view = memoryView();
-    for (auto& grain : grains)
-        if (grain->state.load() == Playing)
-            grain->render (view, output);
-}
-
-// Each active grain renders into its own buffer on the pool (the audio thread takes part);
-// the buffers are then summed in grain order, so the mix does not depend on the scheduling.
-void GrainEngine::renderGrainsInParallel (const juce::dsp::AudioBlock<float>& output) noexcept
-{
-    activeGrains.clear();
-    for (int i = 0; i < grainCount; ++i)
-        if (grains[static_cast<size_t> (i)]->state.load() == Playing)
-            activeGrains.push_back (i);
-
-    parallelOutput = output;
-    parallelView = memoryView();
-    renderPool.run (&GrainEngine::renderActiveGrain, this, static_cast<int> (activeGrains.size()));
-
     const auto numSamples = static_cast<int> (output.getNumSamples());
-    for (const auto index : activeGrains)
+    const auto numChannels = static_cast<int> (output.getNumChannels());
+    const auto rendered = std::min (numChannels, static_cast<int> (outputChannels.size()));
+    for (int channel = 0; channel < rendered; ++channel)
+        outputChannels[static_cast<size_t> (channel)] =
+            output.getChannelPointer (static_cast<size_t> (channel));
+    blockOutput = { outputChannels.data(), rendered };
+    blockLength = numSamples;
+    blockMemory = memoryView();
+
+    activeGrains.clear();
+    activeBlocks.clear();
+    for (int i = 0; i < grainCount; ++i)
     {
-        const auto& buffer = grains[static_cast<size_t> (index)]->renderBuffer;
-        for (size_t channel = 0; channel < output.getNumChannels(); ++channel)
-            juce::FloatVectorOperations::add (output.getChannelPointer (channel),
-                                              buffer.getReadPointer (static_cast<int> (channel)), numSamples);
+        auto& grain = *grains[static_cast<size_t> (i)];
+        if (grain.state.load() == Playing)
+        {
+            activeGrains.push_back (i);
+            activeBlocks.push_back (grain.beginBlock (numSamples, numChannels));
+        }
     }
+
+    const auto numRanges = multiThreading ? rangesFor (numSamples) : 1;
+    if (numRanges > 1)
+    {
+        renderPool.run (&GrainEngine::renderTimeRange, this, numRanges);
+        for (int channel = 0; channel < rendered; ++channel)
+            juce::FloatVectorOperations::copy (outputChannels[static_cast<size_t> (channel)],
+                                               rangeMixChannels[static_cast<size_t> (channel)], numSamples);
+    }
+    else
+    {
+        renderSamples (blockOutput, 0, numSamples);
+    }
+
+    for (size_t i = 0; i < activeGrains.size(); ++i)
+        grains[static_cast<size_t> (activeGrains[i])]->finishBlock (activeBlocks[i]);
 }
 
-void GrainEngine::renderActiveGrain (void* context, int item) noexcept
+// A few ranges per thread, so that a worker that wakes late still takes a share; each range
+// a whole number of vectors.
+int GrainEngine::rangesFor (int numSamples) noexcept
+{
+    constexpr int rangesPerThread = 2;
+    constexpr int rangeAlignment = mixAlignment;
+    constexpr int minimumRange = 64;
+    const auto threads = renderPool.getNumWorkers() + 1;
+    if (threads < 2 || activeBlocks.empty() || numSamples < 2 * minimumRange)
+        return 1;
+
+    const auto wanted = (numSamples + threads * rangesPerThread - 1) / (threads * rangesPerThread);
+    const auto aligned = (wanted + rangeAlignment - 1) / rangeAlignment * rangeAlignment;
+    rangeLength = std::max (minimumRange, aligned);
+    return (numSamples + rangeLength - 1) / rangeLength;
+}
+
+void GrainEngine::allocateRangeMix (int numChannels, int maxBlockSize)
+{
+    const auto stride = (maxBlockSize + mixAlignment - 1) / mixAlignment * mixAlignment;
+    rangeMixStorage.assign (static_cast<size_t> (numChannels * stride + mixAlignment), 0.0f);
+    auto* first = rangeMixStorage.data();
+    const auto misalignment = reinterpret_cast<std::uintptr_t> (first) % (mixAlignment * sizeof (float));
+    if (misalignment != 0)
+        first += (mixAlignment * sizeof (float) - misalignment) / sizeof (float);
+    rangeMixChannels.resize (static_cast<size_t> (numChannels));
+    for (int channel = 0; channel < numChannels; ++channel)
+        rangeMixChannels[static_cast<size_t> (channel)] = first + channel * stride;
+}
+
+void GrainEngine::renderSamples (const GrainRenderer::Output& target, int from, int to) noexcept
+{
+    for (const auto& block : activeBlocks)
+        GrainRenderer::render (block, blockMemory, target, from, to);
+}
+
+// Ranges accumulate in the engine's own mix buffer, whose rows start on cache lines and whose
+// ranges span whole lines: threads then never write to the same line, as they would at the
+// range edges of a host buffer with arbitrary alignment, once per grain. The sums start from
+// zero exactly as in the cleared output.
+void GrainEngine::renderTimeRange (void* context, int item) noexcept
 {
     auto& engine = *static_cast<GrainEngine*> (context);
-    auto& grain = *engine.grains[static_cast<size_t> (engine.activeGrains[static_cast<size_t> (item)])];
-    const auto numChannels = std::min (engine.parallelOutput.getNumChannels(),
-                                       static_cast<size_t> (grain.renderBuffer.getNumChannels()));
-    const auto numSamples = engine.parallelOutput.getNumSamples();
-
-    juce::dsp::AudioBlock<float> target (grain.renderBuffer.getArrayOfWritePointers(), numChannels,
-                                         numSamples);
-    target.clear();
-    grain.render (engine.parallelView, target);
+    const auto from = item * engine.rangeLength;
+    const auto to = std::min (from + engine.rangeLength, engine.blockLength);
+    const GrainRenderer::Output mix { engine.rangeMixChannels.data(), engine.blockOutput.numChannels };
+    for (int channel = 0; channel < mix.numChannels; ++channel)
+        juce::FloatVectorOperations::clear (mix.channels[channel] + from, to - from);
+    engine.renderSamples (mix, from, to);
 }
 
 void GrainEngine::finish (const juce::dsp::AudioBlock<float>& output) noexcept

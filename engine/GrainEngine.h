@@ -2,6 +2,7 @@
 
 #include "engine/Grain.h"
 #include "engine/GrainGenThread.h"
+#include "engine/GrainRenderer.h"
 #include "engine/LiveParameter.h"
 #include "engine/RenderWorkerPool.h"
 
@@ -96,13 +97,27 @@ private:
     void glide (Filter& filter, Glide& state, float target, int numSamples, bool isLowPass) noexcept;
     void record (const juce::dsp::AudioBlock<float>& input) noexcept;
     void renderGrains (const juce::dsp::AudioBlock<float>& output, bool multiThreading) noexcept;
-    void renderGrainsInParallel (const juce::dsp::AudioBlock<float>& output) noexcept;
+    int rangesFor (int numSamples) noexcept;
+    void allocateRangeMix (int numChannels, int maxBlockSize);
+    void renderSamples (const GrainRenderer::Output& target, int from, int to) noexcept;
     void finish (const juce::dsp::AudioBlock<float>& output) noexcept;
     DelayMemoryView memoryView() const noexcept;
-    static void renderActiveGrain (void* engine, int item) noexcept;
+    static void renderTimeRange (void* engine, int item) noexcept;
 
     std::vector<std::unique_ptr<Grain>> grains;
+    // The playing grains of the current block and what each plays in it; filled by the audio
+    // thread before the pool starts, only read while it renders.
     std::vector<int> activeGrains;
+    std::vector<GrainBlock> activeBlocks;
+    std::vector<float*> outputChannels;
+    GrainRenderer::Output blockOutput;
+    DelayMemoryView blockMemory;
+    int rangeLength = 0;
+    int blockLength = 0;
+    // The parallel path's mix: rows aligned to cache lines of mixAlignment floats.
+    static constexpr int mixAlignment = 16;
+    std::vector<float> rangeMixStorage;
+    std::vector<float*> rangeMixChannels;
     juce::AudioProcessorValueTreeState& tree;
     juce::AudioBuffer<float> memory;
     int recordLength = 0;
@@ -123,7 +138,5 @@ private:
     std::array<float, 8> beatTable {};
     juce::CriticalSection grainLock;
     RenderWorkerPool renderPool;
-    juce::dsp::AudioBlock<float> parallelOutput;
-    DelayMemoryView parallelView;
     GrainGenThread worker;
 };

@@ -3,16 +3,20 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <semaphore>
 #include <vector>
 
 // A small pool of threads that runs one job's items in parallel with the audio thread.
 //
-// Real-time rules: start() and stop() allocate and run outside processing. run() only
-// publishes the job with atomics, wakes the workers through a semaphore release (no mutex),
-// takes items itself and spins until the items the workers took are done; it never blocks
-// on a lock or a condition variable. Items must be short and must not block either.
+// Real-time rules: start() and stop() allocate and run outside processing. run() publishes the
+// job with atomics, wakes only the workers that went to sleep (a semaphore release, no mutex),
+// takes items itself and then spins until the items the workers took are done; it never
+// blocks on a lock or a condition variable. Items must be short and must not block either.
+//
+// Between jobs a worker spins for at most spinTimeMs, so back-to-back blocks find it awake,
+// then sleeps on its semaphore: an idle plug-in costs no processor time.
 class RenderWorkerPool
 {
 public:
@@ -33,15 +37,18 @@ public:
     void run (Job job, void* context, int numItems) noexcept;
 
     static constexpr int maxWorkers = 15;
+    static constexpr double spinTimeMs = 0.5;
 
 private:
     class Worker;
 
-    // Takes and runs items of the current job until none is left.
-    void work() noexcept;
+    // Takes and runs items of the current job until none is left; true if it ran any.
+    bool work() noexcept;
+    bool hasWork() const noexcept;
 
     // The claim word packs the job's item count (high half) and the next free item (low half),
     // so a claim made for a finished job can never be mistaken for an item of the next one.
+    // Written by run() (seq_cst, see Worker::sleep), incremented by every thread that claims.
     static constexpr int countShift = 32;
     static constexpr std::uint64_t itemMask = 0xffffffffu;
 
@@ -50,6 +57,5 @@ private:
     std::atomic<Job> currentJob { nullptr };
     std::atomic<void*> currentContext { nullptr };
     std::atomic<bool> stopping { false };
-    std::counting_semaphore<> wake { 0 };
     std::vector<std::unique_ptr<Worker>> workers;
 };

@@ -1,9 +1,13 @@
 #include "engine/GrainEngine.h"
 #include "plugin/NimbraAudioProcessor.h"
 #include "plugin/ParameterIds.h"
+#include "tests/engine/ReferenceGrainRenderer.h"
+#include "tests/engine/ScopedKernel.h"
 #include "tests/support/ParameterHelpers.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace
 {
@@ -237,27 +241,89 @@ TEST_F (EngineTest, OutputStaysFiniteAndBelowTheMakeupCeilingUnderMaximumFeedbac
     EXPECT_GT (output.getMagnitude (0, output.getNumSamples()), 0.1f);
 }
 
-TEST_F (EngineTest, SerialAndParallelPathsGiveTheSameMix)
+// Every code path, serial or split by time ranges over the pool, gives the plain per-sample
+// loop's output bit for bit, through whole blocks of the engine: real grain draws, the clear
+// action's shortened grains, filters, dynamics and feedback.
+TEST_F (EngineTest, EveryRenderingPathGivesThePlainLoopsOutputBitForBit)
 {
-    set (id::density, 64.0f);
+    struct Setting
+    {
+        const char* name;
+        float pitch;
+        float pitchSpread;
+        float direction;
+        float delay;
+        float length;
+        int numChannels;
+    };
+    const Setting settings[] = {
+        { "spread pitches, both directions", 0.0f, 1.0f, 0.4f, 0.3f, 1.0f, 2 },
+        { "a fifth up, short grains", 7.0f, 0.2f, 0.0f, 0.05f, 0.2f, 2 },
+        { "an octave down, reversed", -12.0f, 0.0f, 1.0f, 0.5f, 1.0f, 2 },
+        { "mono", 3.0f, 1.0f, 0.5f, 0.2f, 0.5f, 1 },
+    };
+    constexpr int numBlocks = 120;
+    constexpr int clearAtBlock = 70;
+
+    const auto render = [&] (const Setting& setting, GrainRenderer::Kernel kernel, bool multiThreading)
+    {
+        const nimbra::test::ScopedKernel scoped (kernel);
+        GrainEngine target { processor.parameters };
+        const juce::dsp::ProcessSpec spec { static_cast<double> (sampleRate), blockSize,
+                                            static_cast<juce::uint32> (setting.numChannels) };
+        target.prepare (setting.numChannels, sampleRate, blockSize, spec);
+        target.seedGenerators (seed);
+
+        juce::AudioBuffer<float> output (setting.numChannels, numBlocks * blockSize);
+        juce::AudioBuffer<float> in (setting.numChannels, blockSize);
+        juce::AudioBuffer<float> out (setting.numChannels, blockSize);
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            if (b == clearAtBlock)
+                target.clearMemory();
+            for (int c = 0; c < setting.numChannels; ++c)
+                for (int i = 0; i < blockSize; ++i)
+                    in.setSample (c, i, noise (b * blockSize + i + c));
+            target.process (juce::dsp::AudioBlock<float> (in), juce::dsp::AudioBlock<float> (out),
+                            { 0, multiThreading, true });
+            for (int c = 0; c < setting.numChannels; ++c)
+                output.copyFrom (c, b * blockSize, out, c, 0, blockSize);
+        }
+        return output;
+    };
+    const auto identical = [] (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        for (int c = 0; c < a.getNumChannels(); ++c)
+            if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c),
+                             static_cast<size_t> (a.getNumSamples()) * sizeof (float)) != 0)
+                return false;
+        return true;
+    };
+
+    set (id::density, 128.0f);
     set (id::delayWarp, 0.7f);
-    set (id::direction, 0.4f);
-    set (id::pitchSpread, 1.0f);
-    // A 10 Hz high-pass in single precision magnifies rounding differences a thousandfold.
-    set (id::hiPassFreq, 500.0f);
-    GrainEngine other { processor.parameters };
-    prepare (other, blockSize);
+    set (id::stereoSpread, 0.8f);
+    for (const auto& setting : settings)
+    {
+        set (id::pitch, setting.pitch);
+        set (id::pitchSpread, setting.pitchSpread);
+        set (id::direction, setting.direction);
+        set (id::delay, setting.delay);
+        set (id::length, setting.length);
 
-    const auto serial = run (engine, 60, noise, { 0, false, true });
-    const auto parallel = run (other, 60, noise, { 0, true, true });
-
-    // The paths round the grain sum differently (about -90 dB); a lost or doubled grain
-    // would differ by a whole voice (about -36 dB).
-    const auto peak = serial.getMagnitude (0, serial.getNumSamples());
-    EXPECT_GT (peak, 0.01f);
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < serial.getNumSamples(); ++i)
-            ASSERT_NEAR (serial.getSample (c, i), parallel.getSample (c, i), 1.0e-4f * peak) << i;
+        const auto expected = render (setting, &ReferenceGrainRenderer::render, false);
+        ASSERT_GT (expected.getMagnitude (0, expected.getNumSamples()), 1.0e-4f) << setting.name;
+        for (const auto path : { GrainRenderer::CodePath::baseline, GrainRenderer::CodePath::avx512 })
+        {
+            if (!GrainRenderer::isSupported (path))
+                continue;
+            for (const auto multiThreading : { false, true })
+                EXPECT_TRUE (
+                    identical (render (setting, GrainRenderer::kernelFor (path), multiThreading), expected))
+                    << setting.name << ", path " << static_cast<int> (path)
+                    << (multiThreading ? ", parallel" : "");
+        }
+    }
 }
 
 TEST_F (EngineTest, CutoffGlidesInOctavesOverFiftyMilliseconds)

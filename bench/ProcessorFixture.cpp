@@ -1,0 +1,62 @@
+#include "bench/ProcessorFixture.h"
+
+#include "plugin/ParameterIds.h"
+
+namespace
+{
+namespace id = ParameterIds;
+
+constexpr int warmUpSeconds = 2;
+
+struct GrainShape
+{
+    float lengthFactor;
+    float delaySeconds;
+};
+
+constexpr GrainShape longGrains { 2.0f, 1.0f };
+constexpr GrainShape shortGrains { 0.1f, 0.05f };
+} // namespace
+
+ProcessorFixture::ProcessorFixture (const Settings& settings)
+    : processor (std::make_unique<NimbraAudioProcessor>())
+    , buffer (2, settings.blockSize)
+{
+    // Offline, grains are drawn at the block start, so a faster-than-real-time loop keeps
+    // every voice busy, as it would be in playback.
+    processor->setNonRealtime (true);
+    processor->prepareToPlay (sampleRate, settings.blockSize);
+    processor->multiThreading = settings.parallel;
+
+    const auto shape = settings.longGrains ? longGrains : shortGrains;
+    set (id::density, settings.density);
+    set (id::length, shape.lengthFactor);
+    set (id::delay, shape.delaySeconds);
+    set (id::delayWarp, 0.5f);
+    set (id::pitchSpread, 0.5f);
+    set (id::stereoSpread, 0.5f);
+
+    for (int i = 0; i < warmUpSeconds * static_cast<int> (sampleRate) / settings.blockSize; ++i)
+    {
+        refill();
+        processBlock();
+    }
+}
+
+void ProcessorFixture::set (const char* parameterId, float value)
+{
+    auto* parameter = processor->parameters.getParameter (parameterId);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+void ProcessorFixture::refill()
+{
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (c, i, random.nextFloat() - 0.5f);
+}
+
+void ProcessorFixture::processBlock()
+{
+    processor->processBlock (buffer, midi);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "plugin/NimbraAudioProcessor.h"
+
+#include <memory>
+
+// A whole processor at 48 kHz stereo with typical grain settings, warmed up until every voice
+// of the chosen density plays, fed with noise block by block.
+class ProcessorFixture
+{
+public:
+    static constexpr double sampleRate = 48000.0;
+
+    struct Settings
+    {
+        int blockSize = 512;
+        float density = 128.0f;
+        bool parallel = false;
+        bool longGrains = true;
+    };
+
+    explicit ProcessorFixture (const Settings& settings);
+
+    ProcessorFixture (const ProcessorFixture&) = delete;
+    ProcessorFixture& operator= (const ProcessorFixture&) = delete;
+
+    void refill();
+    void processBlock();
+    NimbraAudioProcessor& getProcessor() noexcept { return *processor; }
+    const float* getOutput() const noexcept { return buffer.getReadPointer (0); }
+    int getBlockSize() const noexcept { return buffer.getNumSamples(); }
+
+private:
+    void set (const char* parameterId, float value);
+
+    std::unique_ptr<NimbraAudioProcessor> processor;
+    juce::AudioBuffer<float> buffer;
+    juce::MidiBuffer midi;
+    juce::Random random { 11 };
+};

@@ -1,0 +1,314 @@
+#pragma once
+
+// The grain sample loop, written so the compiler can vectorise it over output samples while
+// every sample keeps the exact roundings of the plain per-sample loop. Included by the files
+// that instantiate it once per instruction set; everything here is inlined into those.
+//
+// What makes vectorising it exact:
+// - positions come from position + i * step only where GrainBlock::plan() proved that equals
+//   the running sum p += rate; otherwise the running sum is kept, sample by sample;
+// - the window is evaluated only near the two fades, since it is exactly 1 elsewhere and
+//   1 * 1 * v equals v;
+// - the wrap of the circular memory is resolved once per chunk, not once per read;
+// - both output channels share position, phase and window; each keeps its own final
+//   multiply-add, rounded to float exactly as the plain loop does;
+// - every operation is a single IEEE operation in the plain loop's order, and the build keeps
+//   multiply-adds uncontracted, so wider vectors change no rounding.
+//
+// Real-time: no allocation, no locks; the scratch lives on the stack.
+
+#include "engine/DelayMemoryView.h"
+#include "engine/GrainBlock.h"
+#include "engine/GrainRenderer.h"
+#include "engine/KernelTargets.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace GrainKernel
+{
+// Output samples per chunk: small enough for the scratch to stay in L1, large enough to
+// amortise the per-chunk wrap test.
+constexpr int chunkSize = 128;
+constexpr int taps = 4;
+constexpr int maxLanes = 2;
+
+constexpr double centre = 0.5;
+
+// The 4-point, 2nd-order interpolator optimised for 2x oversampled input, in z-form.
+constexpr double evenWeight1 = 0.42334633257225274;
+constexpr double evenWeight2 = 0.07668732202139628;
+constexpr double oddWeight1 = 0.26126047291143606;
+constexpr double oddWeight2 = 0.24778879018226652;
+constexpr double curveWeight2 = 0.21303593243799016;
+constexpr double curveWeight1 = 0.21343978756177684;
+
+// Positions whose magnitude stays below this truncate through 32-bit integers, which every
+// vector instruction set converts in one instruction.
+constexpr double narrowPositionLimit = 1073741824.0; // 2^30
+
+using Output = GrainRenderer::Output;
+
+NIMBRA_ALWAYS_INLINE double interpolate (double yBefore, double y0, double y1, double y2, double z) noexcept
+{
+    const auto even1 = y1 + y0;
+    const auto odd1 = y1 - y0;
+    const auto even2 = y2 + yBefore;
+    const auto odd2 = y2 - yBefore;
+    const auto c0 = even1 * evenWeight1 + even2 * evenWeight2;
+    const auto c1 = odd1 * oddWeight1 + odd2 * oddWeight2;
+    const auto c2 = even2 * curveWeight2 - even1 * curveWeight1;
+    return (c2 * z + c1) * z + c0;
+}
+
+// Flat at 1 beyond fadeLength, a raised-cosine ramp below. The cosine is computed either way
+// so the selection vectorises without a branch.
+NIMBRA_ALWAYS_INLINE double window (double x, double fadeLength) noexcept
+{
+    const auto ramp =
+        0.5 *
+        (1.0 - juce::dsp::FastMathApproximations::cos (juce::MathConstants<double>::pi * x / fadeLength));
+    return x > fadeLength ? 1.0 : ramp;
+}
+
+// The four taps of every sample of a chunk and lane, side by side as they lie in the memory:
+// one 16-byte copy per sample, which the arithmetic de-interleaves with vector permutes. (One
+// row per tap measured slower on both code paths: it takes four scalar stores per sample.)
+struct Taps
+{
+    alignas (64) float values[maxLanes][chunkSize * taps];
+
+    static constexpr int at (int sample, int tap) noexcept { return sample * taps + tap; }
+};
+
+struct Scratch
+{
+    alignas (64) double positions[chunkSize];
+    alignas (64) double phases[chunkSize];
+    alignas (64) std::int64_t wideIndices[chunkSize];
+    alignas (64) int indices[chunkSize];
+    alignas (64) double windows[chunkSize];
+    Taps taps;
+};
+
+struct Lane
+{
+    const float* memory;
+    float* output;
+    double gain;
+};
+
+NIMBRA_ALWAYS_INLINE void fillLinearPositions (const GrainBlock& grain, int first, int count,
+                                               double* positions) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        positions[i] = grain.position + static_cast<double> (first + i) * grain.step;
+}
+
+NIMBRA_ALWAYS_INLINE void fillRunningPositions (double& running, double rate, int count,
+                                                double* positions) noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        positions[i] = running;
+        running += rate;
+    }
+}
+
+// k = trunc(p) and z = p - k - 0.5; trunc through int equals the plain loop's trunc through
+// int64 for every position below narrowPositionLimit.
+NIMBRA_ALWAYS_INLINE void fillNarrowPhases (Scratch& scratch, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const auto p = scratch.positions[i];
+        const auto k = static_cast<int> (p);
+        scratch.indices[i] = k;
+        scratch.phases[i] = p - static_cast<double> (k) - centre;
+    }
+}
+
+NIMBRA_ALWAYS_INLINE void fillWidePhases (Scratch& scratch, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const auto p = scratch.positions[i];
+        const auto k = static_cast<std::int64_t> (p);
+        scratch.wideIndices[i] = k;
+        scratch.phases[i] = p - static_cast<double> (k) - centre;
+    }
+}
+
+NIMBRA_ALWAYS_INLINE void fillWindows (const GrainBlock& grain, Scratch& scratch, int count) noexcept
+{
+    const auto p0 = grain.position;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto p = scratch.positions[i];
+        const auto sinceStart = (p - grain.startPosition) / grain.rate;
+        const auto untilEnd = grain.remaining - (p - p0) / grain.rate;
+        scratch.windows[i] = window (untilEnd, grain.fadeLength) * window (sinceStart, grain.fadeLength);
+    }
+}
+
+// Reads are monotonic in the chunk, so its first and last index bound all of them. If they all
+// fall in one turn of the circular memory (this one, the next or the previous), one origin
+// serves every read of the chunk; only a chunk that straddles the memory's end needs the
+// wrap per read.
+template <typename Index>
+NIMBRA_ALWAYS_INLINE bool findOrigin (const DelayMemoryView& view, const Index* indices, int count,
+                                      std::ptrdiff_t& origin) noexcept
+{
+    const auto a = static_cast<std::ptrdiff_t> (indices[0]);
+    const auto b = static_cast<std::ptrdiff_t> (indices[count - 1]);
+    const auto base = static_cast<std::ptrdiff_t> (view.base);
+    const auto length = static_cast<std::ptrdiff_t> (view.length);
+    const auto lowest = base + std::min (a, b) - 1;
+    const auto highest = base + std::max (a, b) + taps - 2;
+    const auto turn = lowest >= length ? -length : (lowest < 0 ? length : 0);
+    origin = base + turn - 1;
+    return lowest + turn >= 0 && highest + turn < length;
+}
+
+template <int numLanes, typename Index>
+NIMBRA_ALWAYS_INLINE void gatherTaps (const DelayMemoryView& view, const Lane* lanes, const Index* indices,
+                                      int count, Taps& result) noexcept
+{
+    if (std::ptrdiff_t origin = 0; findOrigin (view, indices, count, origin))
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            const auto offset = origin + static_cast<std::ptrdiff_t> (indices[i]);
+            for (int lane = 0; lane < numLanes; ++lane)
+            {
+                std::memcpy (result.values[lane] + Taps::at (i, 0), lanes[lane].memory + offset,
+                             taps * sizeof (float));
+            }
+        }
+        return;
+    }
+
+    for (int i = 0; i < count; ++i)
+        for (int tap = 0; tap < taps; ++tap)
+        {
+            const auto index = view.indexOf (static_cast<std::int64_t> (indices[i]) + tap - 1);
+            for (int lane = 0; lane < numLanes; ++lane)
+                result.values[lane][Taps::at (i, tap)] = lanes[lane].memory[index];
+        }
+}
+
+template <int numLanes, bool faded>
+NIMBRA_ALWAYS_INLINE void accumulate (const Scratch& scratch, const Lane* lanes, int count) noexcept
+{
+    for (int lane = 0; lane < numLanes; ++lane)
+    {
+        const auto& t = scratch.taps.values[lane];
+        auto* output = lanes[lane].output;
+        const auto gain = lanes[lane].gain;
+        for (int i = 0; i < count; ++i)
+        {
+            const auto value = interpolate (static_cast<double> (t[Taps::at (i, 0)]),
+                                            static_cast<double> (t[Taps::at (i, 1)]),
+                                            static_cast<double> (t[Taps::at (i, 2)]),
+                                            static_cast<double> (t[Taps::at (i, 3)]), scratch.phases[i]);
+            const auto weighted = faded ? scratch.windows[i] * value : value;
+            output[i] = static_cast<float> (weighted * gain + static_cast<double> (output[i]));
+        }
+    }
+}
+
+template <int numLanes, bool faded, typename Index>
+NIMBRA_ALWAYS_INLINE void renderLanes (const DelayMemoryView& view, Scratch& scratch, const Lane* lanes,
+                                       const Index* indices, int count) noexcept
+{
+    gatherTaps<numLanes> (view, lanes, indices, count, scratch.taps);
+    accumulate<numLanes, faded> (scratch, lanes, count);
+}
+
+template <bool faded, typename Index>
+NIMBRA_ALWAYS_INLINE void renderChannels (const GrainBlock& grain, const DelayMemoryView& view,
+                                          const Output& output, Scratch& scratch, const Index* indices,
+                                          int first, int count) noexcept
+{
+    for (int channel = 0; channel < output.numChannels; channel += maxLanes)
+    {
+        Lane lanes[maxLanes];
+        const auto numLanes = std::min (maxLanes, output.numChannels - channel);
+        for (int lane = 0; lane < numLanes; ++lane)
+        {
+            const auto c = channel + lane;
+            lanes[lane] = { view.channels[std::min (c, view.numChannels - 1)], output.channels[c] + first,
+                            static_cast<double> (grain.gainFor (c)) };
+        }
+        if (numLanes == maxLanes)
+            renderLanes<maxLanes, faded> (view, scratch, lanes, indices, count);
+        else
+            renderLanes<1, faded> (view, scratch, lanes, indices, count);
+    }
+}
+
+template <bool faded>
+NIMBRA_ALWAYS_INLINE void renderChunk (const GrainBlock& grain, const DelayMemoryView& view,
+                                       const Output& output, Scratch& scratch, double& running, int first,
+                                       int count, bool narrow) noexcept
+{
+    if (grain.linearPositions)
+        fillLinearPositions (grain, first, count, scratch.positions);
+    else
+        fillRunningPositions (running, grain.rate, count, scratch.positions);
+
+    if (faded)
+        fillWindows (grain, scratch, count);
+
+    if (narrow)
+    {
+        fillNarrowPhases (scratch, count);
+        renderChannels<faded> (grain, view, output, scratch, scratch.indices, first, count);
+    }
+    else
+    {
+        fillWidePhases (scratch, count);
+        renderChannels<faded> (grain, view, output, scratch, scratch.wideIndices, first, count);
+    }
+}
+
+template <bool faded>
+NIMBRA_ALWAYS_INLINE void renderSegment (const GrainBlock& grain, const DelayMemoryView& view,
+                                         const Output& output, Scratch& scratch, double& running, int from,
+                                         int to, bool narrow) noexcept
+{
+    for (int first = from; first < to; first += chunkSize)
+        renderChunk<faded> (grain, view, output, scratch, running, first, std::min (chunkSize, to - first),
+                            narrow);
+}
+
+// Adds output samples [from, to) of the grain's block into output. Several threads may render
+// disjoint ranges of the same block; each sample then sees the same arithmetic as in one pass.
+NIMBRA_ALWAYS_INLINE void renderRange (const GrainBlock& grain, const DelayMemoryView& view,
+                                       const Output& output, int from, int to) noexcept
+{
+    to = std::min (to, grain.numSamples);
+    if (from >= to)
+        return;
+
+    // Without a linear step, a range that starts later continues the one running sum.
+    auto running = grain.position;
+    if (!grain.linearPositions)
+        for (int i = 0; i < from; ++i)
+            running += grain.rate;
+
+    const auto reach = std::max (std::abs (grain.position + static_cast<double> (from) * grain.rate),
+                                 std::abs (grain.position + static_cast<double> (to) * grain.rate));
+    const auto narrow = reach < narrowPositionLimit;
+
+    Scratch scratch;
+    const auto flatFrom = std::clamp (grain.fadeInEnd, from, to);
+    const auto flatTo = std::clamp (grain.fadeOutStart, flatFrom, to);
+    renderSegment<true> (grain, view, output, scratch, running, from, flatFrom, narrow);
+    renderSegment<false> (grain, view, output, scratch, running, flatFrom, flatTo, narrow);
+    renderSegment<true> (grain, view, output, scratch, running, flatTo, to, narrow);
+}
+} // namespace GrainKernel

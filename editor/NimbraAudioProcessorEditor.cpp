@@ -49,7 +49,7 @@ makeKnobs (juce::AudioProcessorValueTreeState& parameters)
 
 juce::Rectangle<int> scaled (const layout::Box& box, float scale)
 {
-    return (EditorPictures::rectangle (box).toFloat() * scale).getSmallestIntegerContainer();
+    return ql::ui::scaleDesignBounds (EditorPictures::rectangle (box), scale);
 }
 } // namespace
 

@@ -51,8 +51,6 @@ GrainEngine::GrainEngine (juce::AudioProcessorValueTreeState& parameterTree)
         juce::dsp::IIR::Coefficients<float>::makeLowPass (initialFilterRate, initialLowPassHz, filterQ);
     highPass.state =
         juce::dsp::IIR::Coefficients<float>::makeHighPass (initialFilterRate, initialHighPassHz, filterQ);
-    for (size_t i = 0; i < beatTable.size(); ++i)
-        beatTable[i] = static_cast<float> (NoteDivisions::table[i].beats);
 
     worker.startThread (juce::Thread::Priority::normal);
 }
@@ -151,8 +149,7 @@ void GrainEngine::process (const juce::dsp::AudioBlock<float>& input,
 void GrainEngine::publishDelayWindow (int syncPhase) noexcept
 {
     const auto tempo = std::isfinite (bpm) && bpm > 0.0 ? bpm : defaultBpm;
-    const auto beats = beatTable[static_cast<size_t> (
-        juce::jlimit (0, NoteDivisions::maxIndex, static_cast<int> (parameters.delayBpm.load())))];
+    const auto beats = NoteDivisions::beatsFor (static_cast<int> (parameters.delayBpm.load()));
     const auto delaySeconds = parameters.bpmSnap.load() != 0.0f
                                   ? 1.0 / tempo * secondsPerMinute * static_cast<double> (beats)
                                   : static_cast<double> (parameters.delay.load());

@@ -135,7 +135,6 @@ private:
     PublishedValues published;
     Filter lowPass;
     Filter highPass;
-    std::array<float, 8> beatTable {};
     juce::CriticalSection grainLock;
     RenderWorkerPool renderPool;
     GrainGenThread worker;

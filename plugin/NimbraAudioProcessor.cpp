@@ -64,8 +64,6 @@ NimbraAudioProcessor::NimbraAudioProcessor()
     , engine (AudioProcessorStateHolder::parameters)
     , chainParameters (AudioProcessorStateHolder::parameters)
 {
-    for (size_t i = 0; i < beatTable.size(); ++i)
-        beatTable[i] = static_cast<float> (NoteDivisions::table[i].beats);
 }
 
 NimbraAudioProcessor::~NimbraAudioProcessor() = default;
@@ -130,10 +128,8 @@ NimbraAudioProcessor::readBlockSettings (const ql::ProcessContext& context) noex
     float delaySamples = 0.0f;
     if (chainParameters.bpmSnap.load() != 0.0f)
     {
-        const auto index =
-            juce::jlimit (0, NoteDivisions::maxIndex, static_cast<int> (chainParameters.delayBpm.load()));
         delaySamples = static_cast<float> (secondsPerMinute / static_cast<double> (bpm) * sampleRate) *
-                       beatTable[static_cast<size_t> (index)];
+                       NoteDivisions::beatsFor (static_cast<int> (chainParameters.delayBpm.load()));
     }
     else
     {

@@ -75,7 +75,6 @@ private:
     juce::dsp::Gain<float> outputGain;
     const ChainParameters chainParameters;
     double sampleRate = 0.0;
-    std::array<float, 8> beatTable {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NimbraAudioProcessor)
 };

@@ -24,4 +24,12 @@ inline constexpr std::array<Division, 8> table { {
 } };
 
 inline constexpr int maxIndex = static_cast<int> (table.size()) - 1;
+
+// The length in beats, in single precision as the audio path uses it, for an index read from
+// the parameter; an index out of range takes the nearest division.
+constexpr float beatsFor (int index)
+{
+    const auto clamped = index < 0 ? 0 : (index > maxIndex ? maxIndex : index);
+    return static_cast<float> (table[static_cast<size_t> (clamped)].beats);
+}
 } // namespace NoteDivisions

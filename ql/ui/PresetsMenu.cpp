@@ -1,5 +1,7 @@
 #include "ql/ui/PresetsMenu.h"
 
+#include "ql/ui/FilmStrip.h"
+
 #include "NimbraIdentity.h"
 
 #include <random>
@@ -438,8 +440,7 @@ void PresetsMenu::setBoundsScaled (juce::Rectangle<int>& bounds, float scale)
 {
     if (scale != 0.0f)
     {
-        const auto scaled = bounds.toFloat() * scale;
-        const auto outer = scaled.getSmallestIntegerContainer();
+        const auto outer = scaleDesignBounds (bounds, scale);
         const auto h = static_cast<double> (outer.getHeight());
         const auto buttonBounds = [h] (int x)
         {

@@ -50,7 +50,8 @@ double percentile (std::vector<double> values, double fraction)
     return values[index];
 }
 
-// Every block of a long run timed on its own. Arguments: 1 for the parallel path, kernel.
+// Every block of a long run timed on its own, at the heaviest setting (the default grains at
+// "Density" 128). Arguments: 1 for the parallel path, kernel.
 // Counters: median, 99.9th percentile and slowest block, in percent of the block period.
 void processorBlockTail (benchmark::State& state)
 {
@@ -58,7 +59,7 @@ void processorBlockTail (benchmark::State& state)
     if (KernelChoice::skipUnlessAvailable (state, choice))
         return;
     const nimbra::test::ScopedKernel kernel (KernelChoice::kernelFor (choice));
-    ProcessorFixture fixture ({ 512, 128.0f, state.range (0) != 0, ProcessorFixture::Grains::longGrains });
+    ProcessorFixture fixture ({ 512, 128.0f, state.range (0) != 0, ProcessorFixture::Grains::defaultGrains });
     const auto period = fixture.getBlockSize() / ProcessorFixture::sampleRate;
 
     std::vector<double> times;

@@ -20,7 +20,7 @@ class GrainSnapshot
 {
 public:
     GrainSnapshot()
-        : fixture ({ 512, 128.0f, false, true })
+        : fixture ({ 512, 128.0f, false, ProcessorFixture::Grains::longGrains })
         , output (numChannels, fixture.getBlockSize())
     {
         const auto& engine = fixture.getProcessor().getEngine();

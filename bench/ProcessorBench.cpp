@@ -17,7 +17,8 @@ namespace
 constexpr int blocksForTail = 20000;
 constexpr double percent = 100.0;
 
-// Arguments: block size, density, 1 for the parallel path, 1 for long grains, kernel.
+// Arguments: block size, density, 1 for the parallel path, grains (ProcessorFixture::Grains:
+// 0 short, 1 the defaults, 2 long), kernel.
 void processorBlock (benchmark::State& state)
 {
     const auto choice = static_cast<int> (state.range (4));
@@ -25,7 +26,8 @@ void processorBlock (benchmark::State& state)
         return;
     const nimbra::test::ScopedKernel kernel (KernelChoice::kernelFor (choice));
     ProcessorFixture fixture ({ static_cast<int> (state.range (0)), static_cast<float> (state.range (1)),
-                                state.range (2) != 0, state.range (3) != 0 });
+                                state.range (2) != 0,
+                                static_cast<ProcessorFixture::Grains> (state.range (3)) });
 
     for (auto _ : state)
     {
@@ -48,7 +50,8 @@ double percentile (std::vector<double> values, double fraction)
     return values[index];
 }
 
-// Every block of a long run timed on its own. Arguments: 1 for the parallel path, kernel.
+// Every block of a long run timed on its own, at the heaviest setting (the default grains at
+// "Density" 128). Arguments: 1 for the parallel path, kernel.
 // Counters: median, 99.9th percentile and slowest block, in percent of the block period.
 void processorBlockTail (benchmark::State& state)
 {
@@ -56,7 +59,7 @@ void processorBlockTail (benchmark::State& state)
     if (KernelChoice::skipUnlessAvailable (state, choice))
         return;
     const nimbra::test::ScopedKernel kernel (KernelChoice::kernelFor (choice));
-    ProcessorFixture fixture ({ 512, 128.0f, state.range (0) != 0, true });
+    ProcessorFixture fixture ({ 512, 128.0f, state.range (0) != 0, ProcessorFixture::Grains::defaultGrains });
     const auto period = fixture.getBlockSize() / ProcessorFixture::sampleRate;
 
     std::vector<double> times;
@@ -83,19 +86,19 @@ void processorBlockTail (benchmark::State& state)
 
 // The sweep, with the fastest kernel this processor runs.
 BENCHMARK (processorBlock)
-    ->ArgNames ({ "block", "density", "parallel", "long", "kernel" })
-    ->ArgsProduct ({ { 64, 512 }, { 12, 64, 128 }, { 0, 1 }, { 0, 1 }, { KernelChoice::fastest() } })
+    ->ArgNames ({ "block", "density", "parallel", "grains", "kernel" })
+    ->ArgsProduct ({ { 64, 512 }, { 12, 64, 128 }, { 0, 1 }, { 0, 1, 2 }, { KernelChoice::fastest() } })
     ->UseRealTime()
     ->Unit (benchmark::kMicrosecond);
 
 // Reference loop against both code paths, at the plug-in's heaviest setting.
 BENCHMARK (processorBlock)
     ->Name ("kernels")
-    ->ArgNames ({ "block", "density", "parallel", "long", "kernel" })
+    ->ArgNames ({ "block", "density", "parallel", "grains", "kernel" })
     ->ArgsProduct ({ { 512 },
                      { 128 },
                      { 0, 1 },
-                     { 0, 1 },
+                     { 0, 1, 2 },
                      { KernelChoice::reference, KernelChoice::baseline, KernelChoice::avx512 } })
     ->UseRealTime()
     ->Unit (benchmark::kMicrosecond);

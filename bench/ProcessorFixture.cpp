@@ -14,8 +14,23 @@ struct GrainShape
     float delaySeconds;
 };
 
-constexpr GrainShape longGrains { 2.0f, 1.0f };
 constexpr GrainShape shortGrains { 0.1f, 0.05f };
+constexpr GrainShape defaultGrains { 1.0f, 0.2f };
+constexpr GrainShape longGrains { 2.0f, 1.0f };
+
+GrainShape shapeOf (ProcessorFixture::Grains grains)
+{
+    switch (grains)
+    {
+        case ProcessorFixture::Grains::shortGrains:
+            return shortGrains;
+        case ProcessorFixture::Grains::defaultGrains:
+            return defaultGrains;
+        case ProcessorFixture::Grains::longGrains:
+            break;
+    }
+    return longGrains;
+}
 } // namespace
 
 ProcessorFixture::ProcessorFixture (const Settings& settings)
@@ -28,7 +43,7 @@ ProcessorFixture::ProcessorFixture (const Settings& settings)
     processor->prepareToPlay (sampleRate, settings.blockSize);
     processor->multiThreading = settings.parallel;
 
-    const auto shape = settings.longGrains ? longGrains : shortGrains;
+    const auto shape = shapeOf (settings.grains);
     set (id::density, settings.density);
     set (id::length, shape.lengthFactor);
     set (id::delay, shape.delaySeconds);

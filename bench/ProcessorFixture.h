@@ -11,12 +11,21 @@ class ProcessorFixture
 public:
     static constexpr double sampleRate = 48000.0;
 
+    // Grain length and delay: short grains that end within a block, the plug-in's defaults,
+    // and long grains that last several blocks.
+    enum class Grains
+    {
+        shortGrains,
+        defaultGrains,
+        longGrains
+    };
+
     struct Settings
     {
         int blockSize = 512;
         float density = 128.0f;
         bool parallel = false;
-        bool longGrains = true;
+        Grains grains = Grains::longGrains;
     };
 
     explicit ProcessorFixture (const Settings& settings);

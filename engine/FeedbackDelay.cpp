@@ -1,49 +1,74 @@
 #include "engine/FeedbackDelay.h"
 
-FeedbackDelay::FeedbackDelay()
-    : line (0)
-{
-}
-
 void FeedbackDelay::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = spec.sampleRate;
-    line.prepare (spec);
     smoothing = static_cast<float> (1.0 - std::exp (-1.0 / (sampleRate * smoothingSeconds)));
-    line.setMaximumDelayInSamples (static_cast<int> (sampleRate * maxDelaySeconds));
+
+    const auto numChannels = std::max<size_t> (1, spec.numChannels);
+    lines.resize (numChannels);
+    channelEnds.assign (numChannels, {});
+    auto monoSpec = spec;
+    monoSpec.numChannels = 1;
+    for (auto& line : lines)
+    {
+        line.prepare (monoSpec);
+        line.setMaximumDelayInSamples (static_cast<int> (sampleRate * maxDelaySeconds));
+    }
 }
 
 // Every channel starts from the block's stored glide values and follows the same path; the
 // values the last channel reaches are kept for the next block.
-void FeedbackDelay::process (const juce::dsp::AudioBlock<float>& block, float dryGain, float wetGain) noexcept
+void FeedbackDelay::process (const juce::dsp::AudioBlock<float>& block, float dryGain, float wetGain,
+                             RenderWorkerPool* pool) noexcept
 {
-    const auto startDelay = currentDelay;
-    const auto startFeedback = currentFeedback;
-    const auto maxDelay = static_cast<float> (line.getMaximumDelayInSamples());
+    const auto numChannels = std::min (block.getNumChannels(), lines.size());
+    if (numChannels == 0)
+        return;
 
-    for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
+    job = { block, dryGain, wetGain, current };
+    if (pool != nullptr && pool->getNumWorkers() > 0 && numChannels > 1)
     {
-        currentDelay = startDelay;
-        currentFeedback = startFeedback;
-        auto* samples = block.getChannelPointer (channel);
-        const auto lineChannel = static_cast<int> (channel);
-
-        for (size_t i = 0; i < block.getNumSamples(); ++i)
-        {
-            currentDelay += (targetDelay - currentDelay) * smoothing;
-            currentFeedback += (targetFeedback - currentFeedback) * smoothing;
-            if (currentDelay >= 0.0f)
-                line.setDelay (std::min (currentDelay, maxDelay));
-
-            const auto input = samples[i];
-            const auto delayed = line.popSample (lineChannel);
-            samples[i] = delayed * wetGain + input * dryGain;
-            line.pushSample (lineChannel, (delayed + input) * currentFeedback);
-        }
+        pool->run (&FeedbackDelay::processChannelItem, this, static_cast<int> (numChannels));
+        current = channelEnds[numChannels - 1];
+        return;
     }
+
+    for (size_t channel = 0; channel < numChannels; ++channel)
+        current = processChannel (channel, job);
+}
+
+void FeedbackDelay::processChannelItem (void* context, int item) noexcept
+{
+    auto& delay = *static_cast<FeedbackDelay*> (context);
+    const auto channel = static_cast<size_t> (item);
+    delay.channelEnds[channel] = delay.processChannel (channel, delay.job);
+}
+
+FeedbackDelay::GlideState FeedbackDelay::processChannel (size_t channel, const Job& block) noexcept
+{
+    auto& line = lines[channel];
+    const auto maxDelay = static_cast<float> (line.getMaximumDelayInSamples());
+    auto glide = block.start;
+    auto* samples = block.block.getChannelPointer (channel);
+
+    for (size_t i = 0; i < block.block.getNumSamples(); ++i)
+    {
+        glide.delay += (targetDelay - glide.delay) * smoothing;
+        glide.feedback += (targetFeedback - glide.feedback) * smoothing;
+        if (glide.delay >= 0.0f)
+            line.setDelay (std::min (glide.delay, maxDelay));
+
+        const auto input = samples[i];
+        const auto delayed = line.popSample (0);
+        samples[i] = delayed * block.wetGain + input * block.dryGain;
+        line.pushSample (0, (delayed + input) * glide.feedback);
+    }
+    return glide;
 }
 
 void FeedbackDelay::reset()
 {
-    line.reset();
+    for (auto& line : lines)
+        line.reset();
 }

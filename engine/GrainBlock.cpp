@@ -53,5 +53,5 @@ void GrainBlock::plan() noexcept
     const auto inEnd = std::ceil (fadeLength + fadeMargin - first);
     const auto outStart = std::floor (remaining - fadeLength - fadeMargin);
     fadeInEnd = static_cast<int> (std::clamp (inEnd, 0.0, samples));
-    fadeOutStart = std::max (fadeInEnd, static_cast<int> (std::clamp (outStart, 0.0, samples)));
+    fadeOutStart = static_cast<int> (std::clamp (outStart, 0.0, samples));
 }

@@ -25,7 +25,8 @@ struct GrainBlock
     // every sample i of the block when linearPositions is set (see plan()).
     bool linearPositions = false;
     double step = 0.0;
-    // The window is exactly 1 for samples in [fadeInEnd, fadeOutStart); outside it may not be.
+    // The fade-in's window is exactly 1 from sample fadeInEnd on, the fade-out's before sample
+    // fadeOutStart; the two ranges may overlap, or leave a gap where both fades apply.
     int fadeInEnd = 0;
     int fadeOutStart = 0;
 

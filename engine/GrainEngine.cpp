@@ -14,13 +14,6 @@ constexpr float filterQ = 0.6f;
 constexpr float maxLowPassHz = 22000.0f;
 constexpr float minHighPassHz = 10.0f;
 constexpr int prepareGlideSamples = 32;
-
-constexpr float compressorRatio = 10.0f;
-constexpr float compressorThresholdDb = -1.0f;
-constexpr float compressorAttackMs = 140.0f;
-constexpr float compressorReleaseMs = 60.0f;
-constexpr float limiterThresholdDb = 0.5f;
-constexpr float limiterReleaseMs = 120.0f;
 constexpr float makeupGain = 1.5f;
 
 constexpr float maxGrainDelaySeconds = 4.0f;
@@ -47,10 +40,8 @@ GrainEngine::GrainEngine (juce::AudioProcessorValueTreeState& parameterTree)
     , parameters (parameterTree)
     , worker (*this, grainLock)
 {
-    lowPass.state =
-        juce::dsp::IIR::Coefficients<float>::makeLowPass (initialFilterRate, initialLowPassHz, filterQ);
-    highPass.state =
-        juce::dsp::IIR::Coefficients<float>::makeHighPass (initialFilterRate, initialHighPassHz, filterQ);
+    lowPass = Coefficients::makeLowPass (initialFilterRate, initialLowPassHz, filterQ);
+    highPass = Coefficients::makeHighPass (initialFilterRate, initialHighPassHz, filterQ);
 
     worker.startThread (juce::Thread::Priority::normal);
 }
@@ -72,28 +63,28 @@ void GrainEngine::prepare (int numChannels, int sampleRateInt, int maxBlockSize,
     rebuildGrains (numChannels, sampleRateInt, maxBlockSize);
     activeGrains.reserve (grainCount);
     activeBlocks.reserve (grainCount);
+    sharedBlocks.reserve (grainCount);
     outputChannels.assign (static_cast<size_t> (numChannels), nullptr);
     allocateRangeMix (numChannels, maxBlockSize);
     renderPool.start();
 
-    compressor.prepare (spec);
-    compressor.setRatio (compressorRatio);
-    compressor.setThreshold (compressorThresholdDb);
-    compressor.setAttack (compressorAttackMs);
-    compressor.setRelease (compressorReleaseMs);
+    prepareOutputStages (numChannels, spec);
 
-    limiter.prepare (spec);
-    limiter.setThreshold (limiterThresholdDb);
-    limiter.setRelease (limiterReleaseMs);
-
-    lowPass.prepare (spec);
-    highPass.prepare (spec);
-    lowPass.reset();
-    highPass.reset();
-
-    glide (lowPass, lowPassGlide, maxLowPassHz, prepareGlideSamples, true);
-    glide (highPass, highPassGlide, minHighPassHz, prepareGlideSamples, false);
+    glide (*lowPass, lowPassGlide, maxLowPassHz, prepareGlideSamples, true);
+    glide (*highPass, highPassGlide, minHighPassHz, prepareGlideSamples, false);
     glideSamples = static_cast<float> (static_cast<double> (glideSeconds) * sampleRate);
+}
+
+// A stage per channel of the spec, as a multi-channel processor would hold one filter and one
+// envelope per channel; stages survive a new preparation and start again from silence.
+void GrainEngine::prepareOutputStages (int numChannels, const juce::dsp::ProcessSpec& spec)
+{
+    const auto wanted = static_cast<size_t> (std::max (numChannels, static_cast<int> (spec.numChannels)));
+    outputStages.resize (std::min (outputStages.size(), wanted));
+    while (outputStages.size() < wanted)
+        outputStages.push_back (std::make_unique<ChannelOutputStage> (lowPass, highPass));
+    for (auto& stage : outputStages)
+        stage->prepare (spec);
 }
 
 // The worker and the clear action only ever see the old pool or the new one, and never a
@@ -138,11 +129,11 @@ void GrainEngine::process (const juce::dsp::AudioBlock<float>& input,
     }
 
     const auto numSamples = static_cast<int> (input.getNumSamples());
-    glide (lowPass, lowPassGlide, parameters.loPassFreq.load(), numSamples, true);
-    glide (highPass, highPassGlide, parameters.hiPassFreq.load(), numSamples, false);
+    glide (*lowPass, lowPassGlide, parameters.loPassFreq.load(), numSamples, true);
+    glide (*highPass, highPassGlide, parameters.hiPassFreq.load(), numSamples, false);
     record (input);
     renderGrains (output, options.multiThreading);
-    finish (output);
+    finish (output, options.multiThreading);
 }
 
 // Grains take their delays from [(1 - warp) d, (1 + warp) d], d capped at four seconds.
@@ -206,7 +197,8 @@ void GrainEngine::drawRequestedGrains (const PublishedValues& values)
 // Moves the cutoff linearly in octaves toward the target, covering any distance in
 // glideSamples, and stops exactly on the target. The new coefficients are written into the
 // filter's existing coefficient set, so nothing is allocated.
-void GrainEngine::glide (Filter& filter, Glide& state, float target, int numSamples, bool isLowPass) noexcept
+void GrainEngine::glide (Coefficients& coefficients, Glide& state, float target, int numSamples,
+                         bool isLowPass) noexcept
 {
     if (target == state.current)
         return;
@@ -234,8 +226,8 @@ void GrainEngine::glide (Filter& filter, Glide& state, float target, int numSamp
     const auto designHz = std::min (state.current, static_cast<float> (sampleRate * maxDesignFraction));
     const auto rate = sampleRate > 0.0 ? sampleRate : initialFilterRate;
     using Maker = juce::dsp::IIR::ArrayCoefficients<float>;
-    *filter.state = isLowPass ? Maker::makeLowPass (rate, designHz, filterQ)
-                              : Maker::makeHighPass (rate, designHz, filterQ);
+    coefficients = isLowPass ? Maker::makeLowPass (rate, designHz, filterQ)
+                             : Maker::makeHighPass (rate, designHz, filterQ);
 }
 
 void GrainEngine::record (const juce::dsp::AudioBlock<float>& input) noexcept
@@ -288,10 +280,17 @@ void GrainEngine::renderGrains (const juce::dsp::AudioBlock<float>& output, bool
             activeBlocks.push_back (grain.beginBlock (numSamples, numChannels));
         }
     }
+    renderedBlocks = activeBlocks;
 
     const auto numRanges = multiThreading ? rangesFor (numSamples) : 1;
     if (numRanges > 1)
     {
+        // The pool reads its own copy: the workers read every line of it in the last block, and
+        // describing the grains straight into those lines made each store wait for its line to
+        // come back from a worker's cache, which doubled the time spent here. One copy moves
+        // them all at once.
+        sharedBlocks.assign (activeBlocks.begin(), activeBlocks.end());
+        renderedBlocks = sharedBlocks;
         renderPool.run (&GrainEngine::renderTimeRange, this, numRanges);
         for (int channel = 0; channel < rendered; ++channel)
             juce::FloatVectorOperations::copy (outputChannels[static_cast<size_t> (channel)],
@@ -338,7 +337,7 @@ void GrainEngine::allocateRangeMix (int numChannels, int maxBlockSize)
 
 void GrainEngine::renderSamples (const GrainRenderer::Output& target, int from, int to) noexcept
 {
-    for (const auto& block : activeBlocks)
+    for (const auto& block : renderedBlocks)
         GrainRenderer::render (block, blockMemory, target, from, to);
 }
 
@@ -357,27 +356,46 @@ void GrainEngine::renderTimeRange (void* context, int item) noexcept
     engine.renderSamples (mix, from, to);
 }
 
-void GrainEngine::finish (const juce::dsp::AudioBlock<float>& output) noexcept
+// The channels of the output stage are independent: each has its own filters, envelopes and
+// memory channel, and reads only the shared coefficients and values fixed before it starts.
+// With the pool they run side by side, the audio thread taking one of them.
+void GrainEngine::finish (const juce::dsp::AudioBlock<float>& output, bool multiThreading) noexcept
 {
-    auto block = output;
-    const juce::dsp::ProcessContextReplacing<float> context { block };
-    lowPass.process (context);
-    highPass.process (context);
-    compressor.process (context);
-    limiter.process (context);
+    const auto numChannels = std::min (output.getNumChannels(), outputStages.size());
+    finishingBlock = output;
+    blockMemory = memoryView();
+    memoryChannels = memory.getArrayOfWritePointers();
+    blockFeedback = parameters.feedback2.load();
+
+    if (multiThreading && renderPool.getNumWorkers() > 0 && numChannels > 1)
+    {
+        renderPool.run (&GrainEngine::finishChannelItem, this, static_cast<int> (numChannels));
+        return;
+    }
+
+    for (size_t channel = 0; channel < numChannels; ++channel)
+        finishChannel (channel);
+}
+
+void GrainEngine::finishChannelItem (void* engine, int item) noexcept
+{
+    static_cast<GrainEngine*> (engine)->finishChannel (static_cast<size_t> (item));
+}
+
+void GrainEngine::finishChannel (size_t channel) noexcept
+{
+    const auto block = finishingBlock.getSingleChannelBlock (channel);
+    outputStages[channel]->process (block);
 
     // The processed grains are written onto the positions this block's input was recorded
     // at, so they are heard again through later grains.
-    const auto feedback = parameters.feedback2.load();
-    const auto numSamples = static_cast<int> (output.getNumSamples());
-    const auto view = memoryView();
-    for (int channel = 0;
-         channel < memory.getNumChannels() && channel < static_cast<int> (output.getNumChannels()); ++channel)
+    if (static_cast<int> (channel) < memory.getNumChannels())
     {
-        auto* destination = memory.getWritePointer (channel);
-        const auto* source = output.getChannelPointer (static_cast<size_t> (channel));
+        const auto numSamples = static_cast<int> (block.getNumSamples());
+        auto* destination = memoryChannels[channel];
+        const auto* source = block.getChannelPointer (0);
         for (int j = 0; j < numSamples; ++j)
-            destination[view.indexOf (recordLength - numSamples + j)] += feedback * source[j];
+            destination[blockMemory.indexOf (recordLength - numSamples + j)] += blockFeedback * source[j];
     }
 
     block.multiplyBy (makeupGain);

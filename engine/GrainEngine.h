@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ChannelOutputStage.h"
 #include "engine/Grain.h"
 #include "engine/GrainGenThread.h"
 #include "engine/GrainRenderer.h"
@@ -10,6 +11,7 @@
 
 #include <array>
 #include <memory>
+#include <span>
 #include <vector>
 
 // The granular core: a ten-second circular recording of the processed input, a pool of 129
@@ -63,6 +65,9 @@ public:
     float getHighPassCutoff() const noexcept { return highPassGlide.current; }
     const juce::AudioBuffer<float>& getMemory() const noexcept { return memory; }
     GrainGenThread& getWorker() noexcept { return worker; }
+    // The pool that renders the grains, lent to the stages before the engine for their own
+    // per-channel jobs on the audio thread.
+    RenderWorkerPool& getRenderPool() noexcept { return renderPool; }
 
     // The host tempo, assigned by the processor before every block.
     double bpm = defaultBpm;
@@ -74,8 +79,7 @@ public:
     static constexpr double defaultBpm = 120.0;
 
 private:
-    using Filter =
-        juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
+    using Coefficients = ChannelOutputStage::Coefficients;
 
     struct Glide
     {
@@ -94,21 +98,28 @@ private:
     void rebuildGrains (int numChannels, int sampleRateInt, int maxBlockSize);
     void publishDelayWindow (int syncPhase) noexcept;
     void updateDensity() noexcept;
-    void glide (Filter& filter, Glide& state, float target, int numSamples, bool isLowPass) noexcept;
+    void glide (Coefficients& coefficients, Glide& state, float target, int numSamples,
+                bool isLowPass) noexcept;
     void record (const juce::dsp::AudioBlock<float>& input) noexcept;
     void renderGrains (const juce::dsp::AudioBlock<float>& output, bool multiThreading) noexcept;
     int rangesFor (int numSamples) noexcept;
     void allocateRangeMix (int numChannels, int maxBlockSize);
     void renderSamples (const GrainRenderer::Output& target, int from, int to) noexcept;
-    void finish (const juce::dsp::AudioBlock<float>& output) noexcept;
+    void prepareOutputStages (int numChannels, const juce::dsp::ProcessSpec& spec);
+    void finish (const juce::dsp::AudioBlock<float>& output, bool multiThreading) noexcept;
+    void finishChannel (size_t channel) noexcept;
+    static void finishChannelItem (void* engine, int item) noexcept;
     DelayMemoryView memoryView() const noexcept;
     static void renderTimeRange (void* engine, int item) noexcept;
 
     std::vector<std::unique_ptr<Grain>> grains;
-    // The playing grains of the current block and what each plays in it; filled by the audio
-    // thread before the pool starts, only read while it renders.
+    // The playing grains of the current block and what each plays in it (audio thread only).
     std::vector<int> activeGrains;
     std::vector<GrainBlock> activeBlocks;
+    // The descriptions the renderers read: activeBlocks itself, or in the parallel path a copy
+    // the pool reads. Set before the pool starts, only read while it renders.
+    std::vector<GrainBlock> sharedBlocks;
+    std::span<const GrainBlock> renderedBlocks;
     std::vector<float*> outputChannels;
     GrainRenderer::Output blockOutput;
     DelayMemoryView blockMemory;
@@ -122,8 +133,6 @@ private:
     juce::AudioBuffer<float> memory;
     int recordLength = 0;
     int basePosition = 0;
-    juce::dsp::Compressor<float> compressor;
-    juce::dsp::Limiter<float> limiter;
     double sampleRate = 0.0;
     int nearDelay = 1024;
     int farDelay = 44100;
@@ -133,8 +142,14 @@ private:
     Glide highPassGlide { 10.0f, 10.0f, 10.0f };
     const EngineParameters parameters;
     PublishedValues published;
-    Filter lowPass;
-    Filter highPass;
+    Coefficients::Ptr lowPass;
+    Coefficients::Ptr highPass;
+    // One output stage per channel; the block being finished, the memory's channels and the
+    // "Feedback 2" amount are set before the channels are processed and only read meanwhile.
+    std::vector<std::unique_ptr<ChannelOutputStage>> outputStages;
+    juce::dsp::AudioBlock<float> finishingBlock;
+    float* const* memoryChannels = nullptr;
+    float blockFeedback = 0.0f;
     juce::CriticalSection grainLock;
     RenderWorkerPool renderPool;
     GrainGenThread worker;

@@ -8,7 +8,8 @@
 // - positions come from position + i * step only where GrainBlock::plan() proved that equals
 //   the running sum p += rate; otherwise the running sum is kept, sample by sample;
 // - the window is evaluated only near the two fades, since it is exactly 1 elsewhere and
-//   1 * 1 * v equals v;
+//   1 * 1 * v equals v; likewise only the fade a sample lies in is evaluated, unless it lies
+//   in both;
 // - the wrap of the circular memory is resolved once per chunk, not once per read;
 // - both output channels share position, phase and window; each keeps its own final
 //   multiply-add, rounded to float exactly as the plain loop does;
@@ -142,15 +143,37 @@ NIMBRA_ALWAYS_INLINE void fillWidePhases (Scratch& scratch, int count) noexcept
     }
 }
 
+// Which fades a run of samples lies in. Where one of the two windows is exactly 1, the plain
+// loop's product of both equals the other one alone, so only that one is computed.
+enum class Fades
+{
+    none,
+    fadeIn,
+    fadeOut,
+    both
+};
+
+template <Fades fades>
 NIMBRA_ALWAYS_INLINE void fillWindows (const GrainBlock& grain, Scratch& scratch, int count) noexcept
 {
     const auto p0 = grain.position;
     for (int i = 0; i < count; ++i)
     {
         const auto p = scratch.positions[i];
-        const auto sinceStart = (p - grain.startPosition) / grain.rate;
-        const auto untilEnd = grain.remaining - (p - p0) / grain.rate;
-        scratch.windows[i] = window (untilEnd, grain.fadeLength) * window (sinceStart, grain.fadeLength);
+        if constexpr (fades == Fades::fadeIn)
+        {
+            scratch.windows[i] = window ((p - grain.startPosition) / grain.rate, grain.fadeLength);
+        }
+        else if constexpr (fades == Fades::fadeOut)
+        {
+            scratch.windows[i] = window (grain.remaining - (p - p0) / grain.rate, grain.fadeLength);
+        }
+        else
+        {
+            const auto sinceStart = (p - grain.startPosition) / grain.rate;
+            const auto untilEnd = grain.remaining - (p - p0) / grain.rate;
+            scratch.windows[i] = window (untilEnd, grain.fadeLength) * window (sinceStart, grain.fadeLength);
+        }
     }
 }
 
@@ -250,7 +273,7 @@ NIMBRA_ALWAYS_INLINE void renderChannels (const GrainBlock& grain, const DelayMe
     }
 }
 
-template <bool faded>
+template <Fades fades>
 NIMBRA_ALWAYS_INLINE void renderChunk (const GrainBlock& grain, const DelayMemoryView& view,
                                        const Output& output, Scratch& scratch, double& running, int first,
                                        int count, bool narrow) noexcept
@@ -260,8 +283,9 @@ NIMBRA_ALWAYS_INLINE void renderChunk (const GrainBlock& grain, const DelayMemor
     else
         fillRunningPositions (running, grain.rate, count, scratch.positions);
 
-    if (faded)
-        fillWindows (grain, scratch, count);
+    constexpr auto faded = fades != Fades::none;
+    if constexpr (faded)
+        fillWindows<fades> (grain, scratch, count);
 
     if (narrow)
     {
@@ -275,13 +299,13 @@ NIMBRA_ALWAYS_INLINE void renderChunk (const GrainBlock& grain, const DelayMemor
     }
 }
 
-template <bool faded>
+template <Fades fades>
 NIMBRA_ALWAYS_INLINE void renderSegment (const GrainBlock& grain, const DelayMemoryView& view,
                                          const Output& output, Scratch& scratch, double& running, int from,
                                          int to, bool narrow) noexcept
 {
     for (int first = from; first < to; first += chunkSize)
-        renderChunk<faded> (grain, view, output, scratch, running, first, std::min (chunkSize, to - first),
+        renderChunk<fades> (grain, view, output, scratch, running, first, std::min (chunkSize, to - first),
                             narrow);
 }
 
@@ -304,11 +328,16 @@ NIMBRA_ALWAYS_INLINE void renderRange (const GrainBlock& grain, const DelayMemor
                                  std::abs (grain.position + static_cast<double> (to) * grain.rate));
     const auto narrow = reach < narrowPositionLimit;
 
+    // Up to the first boundary only the fade-in can apply, past the second only the fade-out;
+    // between them both or neither.
     Scratch scratch;
-    const auto flatFrom = std::clamp (grain.fadeInEnd, from, to);
-    const auto flatTo = std::clamp (grain.fadeOutStart, flatFrom, to);
-    renderSegment<true> (grain, view, output, scratch, running, from, flatFrom, narrow);
-    renderSegment<false> (grain, view, output, scratch, running, flatFrom, flatTo, narrow);
-    renderSegment<true> (grain, view, output, scratch, running, flatTo, to, narrow);
+    const auto first = std::clamp (std::min (grain.fadeInEnd, grain.fadeOutStart), from, to);
+    const auto second = std::clamp (std::max (grain.fadeInEnd, grain.fadeOutStart), first, to);
+    renderSegment<Fades::fadeIn> (grain, view, output, scratch, running, from, first, narrow);
+    if (grain.fadeInEnd <= grain.fadeOutStart)
+        renderSegment<Fades::none> (grain, view, output, scratch, running, first, second, narrow);
+    else
+        renderSegment<Fades::both> (grain, view, output, scratch, running, first, second, narrow);
+    renderSegment<Fades::fadeOut> (grain, view, output, scratch, running, second, to, narrow);
 }
 } // namespace GrainKernel

@@ -158,9 +158,10 @@ void NimbraAudioProcessor::processChunk (const juce::dsp::AudioBlock<float>& hos
 
     feedbackDelay.targetDelay = block.delaySamples;
     feedbackDelay.targetFeedback = chainParameters.feedback1.load();
-    feedbackDelay.process (main, 1.0f, 1.0f);
+    const auto parallel = multiThreading.load();
+    feedbackDelay.process (main, 1.0f, 1.0f, parallel ? &engine.getRenderPool() : nullptr);
 
-    engine.process (main, wet, { block.syncPhase, multiThreading.load(), isNonRealtime() });
+    engine.process (main, wet, { block.syncPhase, parallel, isNonRealtime() });
 
     // The wet level before the mix and the output gain's ramp, scaled by the gain's target.
     outputLevel.exchange (levelOf (wetBuffer, getTotalNumOutputChannels(), numSamples) *

@@ -243,7 +243,8 @@ TEST_F (EngineTest, OutputStaysFiniteAndBelowTheMakeupCeilingUnderMaximumFeedbac
 
 // Every code path, serial or split by time ranges over the pool, gives the plain per-sample
 // loop's output bit for bit, through whole blocks of the engine: real grain draws, the clear
-// action's shortened grains, filters, dynamics and feedback.
+// action's shortened grains, gliding filters, dynamics and "Feedback 2" (whose output stage
+// runs its channels side by side on the pool in the parallel path).
 TEST_F (EngineTest, EveryRenderingPathGivesThePlainLoopsOutputBitForBit)
 {
     struct Setting
@@ -264,6 +265,7 @@ TEST_F (EngineTest, EveryRenderingPathGivesThePlainLoopsOutputBitForBit)
     };
     constexpr int numBlocks = 120;
     constexpr int clearAtBlock = 70;
+    constexpr int glideAtBlock = 40;
 
     const auto render = [&] (const Setting& setting, GrainRenderer::Kernel kernel, bool multiThreading)
     {
@@ -277,8 +279,15 @@ TEST_F (EngineTest, EveryRenderingPathGivesThePlainLoopsOutputBitForBit)
         juce::AudioBuffer<float> output (setting.numChannels, numBlocks * blockSize);
         juce::AudioBuffer<float> in (setting.numChannels, blockSize);
         juce::AudioBuffer<float> out (setting.numChannels, blockSize);
+        set (id::loPassFreq, 2500.0f);
+        set (id::hiPassFreq, 300.0f);
         for (int b = 0; b < numBlocks; ++b)
         {
+            if (b == glideAtBlock)
+            {
+                set (id::loPassFreq, 12000.0f);
+                set (id::hiPassFreq, 60.0f);
+            }
             if (b == clearAtBlock)
                 target.clearMemory();
             for (int c = 0; c < setting.numChannels; ++c)
@@ -303,6 +312,7 @@ TEST_F (EngineTest, EveryRenderingPathGivesThePlainLoopsOutputBitForBit)
     set (id::density, 128.0f);
     set (id::delayWarp, 0.7f);
     set (id::stereoSpread, 0.8f);
+    set (id::feedback2, 0.7f);
     for (const auto& setting : settings)
     {
         set (id::pitch, setting.pitch);

@@ -291,3 +291,58 @@ TEST_F (BlockChain, ClearActionSilencesTheDelayMemory)
     processor.clearDelays();
     EXPECT_EQ (memory.getMagnitude (0, memory.getNumSamples()), 0.0f);
 }
+
+// The pool may only change who computes the echo stage and the output stage's channels, never
+// a bit of the result: a long run through every stage with both feedback paths, moving echo
+// time and gliding filters, grains drawn on the audio thread from one seed.
+TEST_F (BlockChain, ParallelProcessingGivesTheSerialOutputBitForBit)
+{
+    constexpr int longBlock = 512;
+    constexpr int numBlocks = 400;
+    constexpr std::uint32_t grainSeed = 77;
+    struct Change
+    {
+        int atBlock;
+        const char* parameterId;
+        float value;
+    };
+    const Change script[] = {
+        { 0, id::density, 128.0f },     { 0, id::feedback1, 0.7f },        { 0, id::feedback2, 0.6f },
+        { 0, id::delay, 0.25f },        { 0, id::dryWet, 0.8f },           { 0, id::preWidth, 1.4f },
+        { 0, id::loPassFreq, 3000.0f }, { 0, id::hiPassFreq, 200.0f },     { 0, id::inputGain, 6.0f },
+        { 120, id::delay, 0.11f },      { 150, id::loPassFreq, 15000.0f }, { 180, id::hiPassFreq, 40.0f },
+        { 250, id::feedback1, 0.95f },  { 300, id::loPassFreq, 800.0f },   { 320, id::outputGain, -6.0f },
+    };
+
+    const auto render = [&] (bool multiThreading)
+    {
+        NimbraAudioProcessor target;
+        target.setNonRealtime (true);
+        target.prepareToPlay (sampleRate, longBlock);
+        target.multiThreading = multiThreading;
+        target.getEngine().seedGenerators (grainSeed);
+
+        juce::AudioBuffer<float> output (2, numBlocks * longBlock);
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            for (const auto& change : script)
+                if (change.atBlock == b)
+                    setParameter (target.parameters, change.parameterId, change.value);
+            auto buffer = noiseBlock (2, longBlock, b);
+            juce::MidiBuffer midi;
+            target.processBlock (buffer, midi);
+            for (int c = 0; c < 2; ++c)
+                output.copyFrom (c, b * longBlock, buffer, c, 0, longBlock);
+        }
+        return output;
+    };
+
+    const auto serial = render (false);
+    const auto parallel = render (true);
+    ASSERT_GT (serial.getMagnitude (0, serial.getNumSamples()), 0.01f);
+    for (int c = 0; c < 2; ++c)
+        EXPECT_EQ (std::memcmp (serial.getReadPointer (c), parallel.getReadPointer (c),
+                                static_cast<size_t> (serial.getNumSamples()) * sizeof (float)),
+                   0)
+            << "channel " << c;
+}

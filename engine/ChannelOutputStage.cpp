@@ -1,0 +1,49 @@
+#include "engine/ChannelOutputStage.h"
+
+namespace
+{
+constexpr float compressorRatio = 10.0f;
+constexpr float compressorThresholdDb = -1.0f;
+constexpr float compressorAttackMs = 140.0f;
+constexpr float compressorReleaseMs = 60.0f;
+constexpr float limiterThresholdDb = 0.5f;
+constexpr float limiterReleaseMs = 120.0f;
+} // namespace
+
+ChannelOutputStage::ChannelOutputStage (Coefficients::Ptr lowPassCoefficients,
+                                        Coefficients::Ptr highPassCoefficients)
+    : lowPass (std::move (lowPassCoefficients))
+    , highPass (std::move (highPassCoefficients))
+{
+}
+
+void ChannelOutputStage::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    auto monoSpec = spec;
+    monoSpec.numChannels = 1;
+
+    compressor.prepare (monoSpec);
+    compressor.setRatio (compressorRatio);
+    compressor.setThreshold (compressorThresholdDb);
+    compressor.setAttack (compressorAttackMs);
+    compressor.setRelease (compressorReleaseMs);
+
+    limiter.prepare (monoSpec);
+    limiter.setThreshold (limiterThresholdDb);
+    limiter.setRelease (limiterReleaseMs);
+
+    lowPass.prepare (monoSpec);
+    highPass.prepare (monoSpec);
+    lowPass.reset();
+    highPass.reset();
+}
+
+void ChannelOutputStage::process (const juce::dsp::AudioBlock<float>& channel) noexcept
+{
+    auto block = channel;
+    const juce::dsp::ProcessContextReplacing<float> context { block };
+    lowPass.process (context);
+    highPass.process (context);
+    compressor.process (context);
+    limiter.process (context);
+}

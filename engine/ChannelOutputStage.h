@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+// One channel of the engine's wet output stage: low-pass and high-pass filters, compressor and
+// limiter. The filters share the engine's coefficient sets, so one glide moves every channel.
+//
+// Each channel owns its filter memory and its dynamics' envelopes and output glide, which
+// follow exactly the path they would in one multi-channel processor: channels can then be
+// processed on different threads with the same result bit for bit.
+//
+// Threads: prepare outside processing or on the audio thread before it; process on any one
+// thread at a time, while nobody writes the shared coefficients. process allocates nothing.
+class ChannelOutputStage
+{
+public:
+    using Coefficients = juce::dsp::IIR::Coefficients<float>;
+
+    ChannelOutputStage (Coefficients::Ptr lowPassCoefficients, Coefficients::Ptr highPassCoefficients);
+
+    // spec describes the engine's block; the stage takes one channel of it.
+    void prepare (const juce::dsp::ProcessSpec& spec);
+    void process (const juce::dsp::AudioBlock<float>& channel) noexcept;
+
+private:
+    juce::dsp::IIR::Filter<float> lowPass;
+    juce::dsp::IIR::Filter<float> highPass;
+    juce::dsp::Compressor<float> compressor;
+    juce::dsp::Limiter<float> limiter;
+};

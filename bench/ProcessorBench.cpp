@@ -18,7 +18,8 @@ constexpr int blocksForTail = 20000;
 constexpr double percent = 100.0;
 
 // Arguments: block size, density, 1 for the parallel path, grains (ProcessorFixture::Grains:
-// 0 short, 1 the defaults, 2 long), kernel.
+// 0 short, 1 the defaults, 2 long), kernel, and 1 for offline rendering (0: playback, where the
+// grain thread draws the grains outside the timed block).
 void processorBlock (benchmark::State& state)
 {
     const auto choice = static_cast<int> (state.range (4));
@@ -26,8 +27,8 @@ void processorBlock (benchmark::State& state)
         return;
     const nimbra::test::ScopedKernel kernel (KernelChoice::kernelFor (choice));
     ProcessorFixture fixture ({ static_cast<int> (state.range (0)), static_cast<float> (state.range (1)),
-                                state.range (2) != 0,
-                                static_cast<ProcessorFixture::Grains> (state.range (3)) });
+                                state.range (2) != 0, static_cast<ProcessorFixture::Grains> (state.range (3)),
+                                state.range (5) != 0 });
 
     for (auto _ : state)
     {
@@ -86,20 +87,23 @@ void processorBlockTail (benchmark::State& state)
 
 // The sweep, with the fastest kernel this processor runs.
 BENCHMARK (processorBlock)
-    ->ArgNames ({ "block", "density", "parallel", "grains", "kernel" })
-    ->ArgsProduct ({ { 64, 512 }, { 12, 64, 128 }, { 0, 1 }, { 0, 1, 2 }, { KernelChoice::fastest() } })
+    ->ArgNames ({ "block", "density", "parallel", "grains", "kernel", "offline" })
+    ->ArgsProduct (
+        { { 64, 512 }, { 12, 64, 128 }, { 0, 1 }, { 0, 1, 2 }, { KernelChoice::fastest() }, { 1 } })
     ->UseRealTime()
     ->Unit (benchmark::kMicrosecond);
 
-// Reference loop against both code paths, at the plug-in's heaviest setting.
+// Reference loop against both code paths, at the plug-in's heaviest setting, offline and in
+// playback.
 BENCHMARK (processorBlock)
     ->Name ("kernels")
-    ->ArgNames ({ "block", "density", "parallel", "grains", "kernel" })
+    ->ArgNames ({ "block", "density", "parallel", "grains", "kernel", "offline" })
     ->ArgsProduct ({ { 512 },
                      { 128 },
                      { 0, 1 },
                      { 0, 1, 2 },
-                     { KernelChoice::reference, KernelChoice::baseline, KernelChoice::avx512 } })
+                     { KernelChoice::reference, KernelChoice::baseline, KernelChoice::avx512 },
+                     { 1, 0 } })
     ->UseRealTime()
     ->Unit (benchmark::kMicrosecond);
 

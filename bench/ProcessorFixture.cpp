@@ -37,9 +37,11 @@ ProcessorFixture::ProcessorFixture (const Settings& settings)
     : processor (std::make_unique<NimbraAudioProcessor>())
     , buffer (2, settings.blockSize)
 {
-    // Offline, grains are drawn at the block start, so a faster-than-real-time loop keeps
-    // every voice busy, as it would be in playback.
-    processor->setNonRealtime (true);
+    // Offline, grains are drawn at the block start. In playback the grain thread draws them;
+    // its pass runs between two blocks here, so a faster-than-real-time loop keeps every voice
+    // busy either way.
+    processor->setNonRealtime (settings.offline);
+    offline = settings.offline;
     processor->prepareToPlay (sampleRate, settings.blockSize);
     processor->multiThreading = settings.parallel;
 
@@ -69,6 +71,8 @@ void ProcessorFixture::refill()
     for (int c = 0; c < buffer.getNumChannels(); ++c)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
             buffer.setSample (c, i, random.nextFloat() - 0.5f);
+    if (!offline)
+        processor->getEngine().getWorker().drawRequestedGrains();
 }
 
 void ProcessorFixture::processBlock()

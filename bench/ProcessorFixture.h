@@ -5,7 +5,7 @@
 #include <memory>
 
 // A whole processor at 48 kHz stereo with typical grain settings, warmed up until every voice
-// of the chosen density plays, fed with noise block by block.
+// of the chosen density plays, fed with noise block by block, rendering offline or in playback.
 class ProcessorFixture
 {
 public:
@@ -26,6 +26,8 @@ public:
         float density = 128.0f;
         bool parallel = false;
         Grains grains = Grains::longGrains;
+        // Offline the audio thread draws the grains; in playback the grain thread does.
+        bool offline = true;
     };
 
     explicit ProcessorFixture (const Settings& settings);
@@ -33,6 +35,7 @@ public:
     ProcessorFixture (const ProcessorFixture&) = delete;
     ProcessorFixture& operator= (const ProcessorFixture&) = delete;
 
+    // The next block's input; in playback also the grain thread's pass before it.
     void refill();
     void processBlock();
     NimbraAudioProcessor& getProcessor() noexcept { return *processor; }
@@ -46,4 +49,5 @@ private:
     juce::AudioBuffer<float> buffer;
     juce::MidiBuffer midi;
     juce::Random random { 11 };
+    bool offline = true;
 };

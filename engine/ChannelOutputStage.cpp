@@ -22,15 +22,8 @@ void ChannelOutputStage::prepare (const juce::dsp::ProcessSpec& spec)
     auto monoSpec = spec;
     monoSpec.numChannels = 1;
 
-    compressor.prepare (monoSpec);
-    compressor.setRatio (compressorRatio);
-    compressor.setThreshold (compressorThresholdDb);
-    compressor.setAttack (compressorAttackMs);
-    compressor.setRelease (compressorReleaseMs);
-
-    limiter.prepare (monoSpec);
-    limiter.setThreshold (limiterThresholdDb);
-    limiter.setRelease (limiterReleaseMs);
+    dynamics.prepare (monoSpec, { compressorThresholdDb, compressorRatio, compressorAttackMs,
+                                  compressorReleaseMs, limiterThresholdDb, limiterReleaseMs });
 
     lowPass.prepare (monoSpec);
     highPass.prepare (monoSpec);
@@ -44,6 +37,5 @@ void ChannelOutputStage::process (const juce::dsp::AudioBlock<float>& channel) n
     const juce::dsp::ProcessContextReplacing<float> context { block };
     lowPass.process (context);
     highPass.process (context);
-    compressor.process (context);
-    limiter.process (context);
+    dynamics.process (block.getChannelPointer (0), static_cast<int> (block.getNumSamples()));
 }

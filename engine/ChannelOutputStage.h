@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/DynamicsChain.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 // One channel of the engine's wet output stage: low-pass and high-pass filters, compressor and
@@ -25,6 +27,5 @@ public:
 private:
     juce::dsp::IIR::Filter<float> lowPass;
     juce::dsp::IIR::Filter<float> highPass;
-    juce::dsp::Compressor<float> compressor;
-    juce::dsp::Limiter<float> limiter;
+    DynamicsChain dynamics;
 };

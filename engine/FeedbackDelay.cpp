@@ -8,13 +8,8 @@ void FeedbackDelay::prepare (const juce::dsp::ProcessSpec& spec)
     const auto numChannels = std::max<size_t> (1, spec.numChannels);
     lines.resize (numChannels);
     channelEnds.assign (numChannels, {});
-    auto monoSpec = spec;
-    monoSpec.numChannels = 1;
     for (auto& line : lines)
-    {
-        line.prepare (monoSpec);
         line.setMaximumDelayInSamples (static_cast<int> (sampleRate * maxDelaySeconds));
-    }
 }
 
 // Every channel starts from the block's stored glide values and follows the same path; the
@@ -60,9 +55,9 @@ FeedbackDelay::GlideState FeedbackDelay::processChannel (size_t channel, const J
             line.setDelay (std::min (glide.delay, maxDelay));
 
         const auto input = samples[i];
-        const auto delayed = line.popSample (0);
+        const auto delayed = line.popSample();
         samples[i] = delayed * block.wetGain + input * block.dryGain;
-        line.pushSample (0, (delayed + input) * glide.feedback);
+        line.pushSample ((delayed + input) * glide.feedback);
     }
     return glide;
 }

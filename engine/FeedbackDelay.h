@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/LagrangeDelayLine.h"
 #include "engine/RenderWorkerPool.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -38,7 +39,7 @@ public:
     static constexpr double smoothingSeconds = 0.1;
 
 private:
-    using Line = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd>;
+    using Line = LagrangeDelayLine;
 
     struct GlideState
     {

@@ -117,6 +117,7 @@ void GrainEngine::process (const juce::dsp::AudioBlock<float>& input,
     }
 
     publishDelayWindow (options.syncPhase);
+    worker.audioThreadDraws.store (options.drawOnAudioThread, std::memory_order_relaxed);
     if (options.drawOnAudioThread)
     {
         const juce::ScopedLock lock (grainLock);

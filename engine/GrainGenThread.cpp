@@ -21,7 +21,8 @@ void GrainGenThread::run()
         wait (wakeIntervalMs);
         if (threadShouldExit())
             return;
-        drawRequestedGrains();
+        if (!audioThreadDraws.load (std::memory_order_relaxed))
+            drawRequestedGrains();
     }
 }
 

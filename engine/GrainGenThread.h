@@ -28,6 +28,9 @@ public:
     std::atomic<int> nearDelay { 0 };
     std::atomic<int> farDelay { 0 };
     std::atomic<int> syncPhase { 0 };
+    // Set while the host renders offline: the audio thread then draws every grain it requests
+    // before it lets go of the lock, and this thread has nothing to do.
+    std::atomic<bool> audioThreadDraws { false };
 
     static constexpr double wakeIntervalMs = 2.0;
     static constexpr int stopTimeoutMs = 500;

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+// The wet signal's dynamics for one channel: a compressor, then a limiter built exactly like
+// juce::dsp::Limiter (a fast compressor, a brick-wall compressor, a gliding makeup volume and a
+// clip at full scale).
+//
+// The three compressors each follow an envelope in which every sample waits for the one
+// before. Processed one after the other over a block, each leaves the processor idle while
+// that chain settles; processed sample by sample in one pass, the three chains overlap. Every
+// compressor sees the same samples in the same order as before, so the result is the same bit
+// for bit.
+//
+// Threads: prepare outside processing or on the audio thread; process on one thread at a time.
+// process allocates nothing.
+class DynamicsChain
+{
+public:
+    struct Settings
+    {
+        float compressorThresholdDb;
+        float compressorRatio;
+        float compressorAttackMs;
+        float compressorReleaseMs;
+        float limiterThresholdDb;
+        float limiterReleaseMs;
+    };
+
+    // spec must describe one channel.
+    void prepare (const juce::dsp::ProcessSpec& spec, const Settings& settings);
+    void process (float* samples, int numSamples) noexcept;
+
+private:
+    void configureLimiter (float thresholdDb, float releaseMs);
+
+    juce::dsp::Compressor<float> compressor;
+    juce::dsp::Compressor<float> limiterFirstStage;
+    juce::dsp::Compressor<float> limiterSecondStage;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> limiterVolume;
+};

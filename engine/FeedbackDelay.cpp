@@ -7,59 +7,59 @@ void FeedbackDelay::prepare (const juce::dsp::ProcessSpec& spec)
 
     const auto numChannels = std::max<size_t> (1, spec.numChannels);
     lines.resize (numChannels);
-    channelEnds.assign (numChannels, {});
     for (auto& line : lines)
         line.setMaximumDelayInSamples (static_cast<int> (sampleRate * maxDelaySeconds));
+
+    const auto planLength = std::max<size_t> (1, spec.maximumBlockSize);
+    taps.resize (planLength);
+    feedbacks.resize (planLength);
 }
 
-// Every channel starts from the block's stored glide values and follows the same path; the
-// values the last channel reaches are kept for the next block.
-void FeedbackDelay::process (const juce::dsp::AudioBlock<float>& block, float dryGain, float wetGain,
-                             RenderWorkerPool* pool) noexcept
+// Blocks longer than the prepared maximum are taken in pieces the plan can hold.
+void FeedbackDelay::process (const juce::dsp::AudioBlock<float>& block, float dryGain, float wetGain) noexcept
 {
     const auto numChannels = std::min (block.getNumChannels(), lines.size());
-    if (numChannels == 0)
-        return;
-
-    job = { block, dryGain, wetGain, current };
-    if (pool != nullptr && pool->getNumWorkers() > 0 && numChannels > 1)
+    const auto pieceLength = taps.size();
+    for (size_t start = 0; start < block.getNumSamples(); start += pieceLength)
     {
-        pool->run (&FeedbackDelay::processChannelItem, this, static_cast<int> (numChannels));
-        current = channelEnds[numChannels - 1];
-        return;
+        const auto length = static_cast<int> (std::min (pieceLength, block.getNumSamples() - start));
+        planGlide (length);
+        for (size_t channel = 0; channel < numChannels; ++channel)
+            processChannel (lines[channel], block.getChannelPointer (channel) + start, length, dryGain,
+                            wetGain);
     }
-
-    for (size_t channel = 0; channel < numChannels; ++channel)
-        current = processChannel (channel, job);
 }
 
-void FeedbackDelay::processChannelItem (void* context, int item) noexcept
+// Every channel follows the same glide from the block's starting values, so it is computed
+// once; the values it reaches are kept for the next block.
+void FeedbackDelay::planGlide (int numSamples) noexcept
 {
-    auto& delay = *static_cast<FeedbackDelay*> (context);
-    const auto channel = static_cast<size_t> (item);
-    delay.channelEnds[channel] = delay.processChannel (channel, delay.job);
-}
-
-FeedbackDelay::GlideState FeedbackDelay::processChannel (size_t channel, const Job& block) noexcept
-{
-    auto& line = lines[channel];
-    const auto maxDelay = static_cast<float> (line.getMaximumDelayInSamples());
-    auto glide = block.start;
-    auto* samples = block.block.getChannelPointer (channel);
-
-    for (size_t i = 0; i < block.block.getNumSamples(); ++i)
+    const auto maxDelay = lines.front().getMaximumDelayInSamples();
+    const auto maxDelaySamples = static_cast<float> (maxDelay);
+    auto glide = current;
+    for (int i = 0; i < numSamples; ++i)
     {
         glide.delay += (targetDelay - glide.delay) * smoothing;
         glide.feedback += (targetFeedback - glide.feedback) * smoothing;
         if (glide.delay >= 0.0f)
-            line.setDelay (std::min (glide.delay, maxDelay));
+            currentTap = LagrangeDelayLine::tapFor (std::min (glide.delay, maxDelaySamples), maxDelay);
 
-        const auto input = samples[i];
-        const auto delayed = line.popSample();
-        samples[i] = delayed * block.wetGain + input * block.dryGain;
-        line.pushSample ((delayed + input) * glide.feedback);
+        taps[static_cast<size_t> (i)] = currentTap;
+        feedbacks[static_cast<size_t> (i)] = glide.feedback;
     }
-    return glide;
+    current = glide;
+}
+
+void FeedbackDelay::processChannel (LagrangeDelayLine& line, float* samples, int numSamples, float dryGain,
+                                    float wetGain) const noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto input = samples[i];
+        const auto delayed = line.popSample (taps[static_cast<size_t> (i)]);
+        samples[i] = delayed * wetGain + input * dryGain;
+        line.pushSample ((delayed + input) * feedbacks[static_cast<size_t> (i)]);
+    }
 }
 
 void FeedbackDelay::reset()

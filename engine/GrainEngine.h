@@ -65,9 +65,6 @@ public:
     float getHighPassCutoff() const noexcept { return highPassGlide.current; }
     const juce::AudioBuffer<float>& getMemory() const noexcept { return memory; }
     GrainGenThread& getWorker() noexcept { return worker; }
-    // The pool that renders the grains, lent to the stages before the engine for their own
-    // per-channel jobs on the audio thread.
-    RenderWorkerPool& getRenderPool() noexcept { return renderPool; }
 
     // The host tempo, assigned by the processor before every block.
     double bpm = defaultBpm;

@@ -9,7 +9,9 @@
 // One channel of juce::dsp::DelayLine<float, Lagrange3rd>, computing the same samples with
 // the same roundings, written so the echo stage's per-sample calls inline: the read and write
 // positions step back by one with a comparison instead of a modulo, and a read that runs past
-// the end of the buffer wraps by one subtraction (it can never pass it twice).
+// the end of the buffer wraps by one subtraction (it can never pass it twice). A read setting
+// (Tap) depends only on the delay, so callers reading several lines at the same delay can
+// work it out once.
 //
 // Threads: setMaximumDelayInSamples allocates and runs outside processing; reset may run on
 // the message thread as the clear action; everything else runs on one thread and allocates
@@ -17,6 +19,43 @@
 class LagrangeDelayLine
 {
 public:
+    // Where a read starts and the interpolator's weights for its four samples.
+    struct Tap
+    {
+        int whole = 0;
+        float fraction = 0.0f;
+        float c1 = 0.0f;
+        float c2 = 0.0f;
+        float c3 = 0.0f;
+        float c4 = 0.0f;
+    };
+
+    // The interpolator reads the sample before the delay, so a whole part of at least one is
+    // moved into the fraction, as the framework's line does.
+    static Tap tapFor (float delayInSamples, int maxDelayInSamples) noexcept
+    {
+        const auto delay = juce::jlimit (0.0f, static_cast<float> (maxDelayInSamples), delayInSamples);
+        Tap tap;
+        tap.whole = static_cast<int> (std::floor (delay));
+        tap.fraction = delay - static_cast<float> (tap.whole);
+        if (tap.fraction < 2.0f && tap.whole >= 1)
+        {
+            ++tap.fraction;
+            --tap.whole;
+        }
+
+        constexpr float sixth = 6.0f;
+        constexpr float half = 0.5f;
+        const auto d1 = tap.fraction - 1.0f;
+        const auto d2 = tap.fraction - 2.0f;
+        const auto d3 = tap.fraction - 3.0f;
+        tap.c1 = -d1 * d2 * d3 / sixth;
+        tap.c2 = d2 * d3 * half;
+        tap.c3 = -d1 * d3 * half;
+        tap.c4 = d1 * d2 / sixth;
+        return tap;
+    }
+
     void setMaximumDelayInSamples (int maxDelayInSamples)
     {
         totalSize = std::max (minimumSize, maxDelayInSamples + guardSamples);
@@ -33,24 +72,17 @@ public:
         std::fill (buffer.begin(), buffer.end(), 0.0f);
     }
 
-    // The interpolator reads the sample before the delay, so a whole part of at least one is
-    // moved into the fraction, as the framework's line does.
     void setDelay (float newDelayInSamples) noexcept
     {
-        const auto delay =
-            juce::jlimit (0.0f, static_cast<float> (getMaximumDelayInSamples()), newDelayInSamples);
-        delayInt = static_cast<int> (std::floor (delay));
-        delayFrac = delay - static_cast<float> (delayInt);
-        if (delayFrac < 2.0f && delayInt >= 1)
-        {
-            ++delayFrac;
-            --delayInt;
-        }
+        tap = tapFor (newDelayInSamples, getMaximumDelayInSamples());
     }
 
-    float popSample() noexcept
+    float popSample() noexcept { return popSample (tap); }
+
+    // Reads with the given setting instead of the line's own.
+    float popSample (const Tap& readTap) noexcept
     {
-        const auto result = interpolate();
+        const auto result = interpolate (readTap);
         readPos = stepBack (readPos);
         return result;
     }
@@ -68,30 +100,20 @@ private:
     int stepBack (int position) const noexcept { return position == 0 ? totalSize - 1 : position - 1; }
     int wrap (int index) const noexcept { return index >= totalSize ? index - totalSize : index; }
 
-    float interpolate() const noexcept
+    float interpolate (const Tap& readTap) const noexcept
     {
-        const auto first = readPos + delayInt;
+        const auto first = readPos + readTap.whole;
         const auto value1 = buffer[static_cast<size_t> (wrap (first))];
         const auto value2 = buffer[static_cast<size_t> (wrap (first + 1))];
         const auto value3 = buffer[static_cast<size_t> (wrap (first + 2))];
         const auto value4 = buffer[static_cast<size_t> (wrap (first + 3))];
-
-        constexpr float sixth = 6.0f;
-        constexpr float half = 0.5f;
-        const auto d1 = delayFrac - 1.0f;
-        const auto d2 = delayFrac - 2.0f;
-        const auto d3 = delayFrac - 3.0f;
-        const auto c1 = -d1 * d2 * d3 / sixth;
-        const auto c2 = d2 * d3 * half;
-        const auto c3 = -d1 * d3 * half;
-        const auto c4 = d1 * d2 / sixth;
-        return value1 * c1 + delayFrac * (value2 * c2 + value3 * c3 + value4 * c4);
+        return value1 * readTap.c1 +
+               readTap.fraction * (value2 * readTap.c2 + value3 * readTap.c3 + value4 * readTap.c4);
     }
 
     std::vector<float> buffer = std::vector<float> (minimumSize, 0.0f);
     int totalSize = minimumSize;
     int writePos = 0;
     int readPos = 0;
-    int delayInt = 0;
-    float delayFrac = 0.0f;
+    Tap tap = tapFor (0.0f, minimumSize - guardSamples);
 };

@@ -158,10 +158,9 @@ void NimbraAudioProcessor::processChunk (const juce::dsp::AudioBlock<float>& hos
 
     feedbackDelay.targetDelay = block.delaySamples;
     feedbackDelay.targetFeedback = chainParameters.feedback1.load();
-    const auto parallel = multiThreading.load();
-    feedbackDelay.process (main, 1.0f, 1.0f, parallel ? &engine.getRenderPool() : nullptr);
+    feedbackDelay.process (main, 1.0f, 1.0f);
 
-    engine.process (main, wet, { block.syncPhase, parallel, isNonRealtime() });
+    engine.process (main, wet, { block.syncPhase, multiThreading.load(), isNonRealtime() });
 
     // The wet level before the mix and the output gain's ramp, scaled by the gain's target.
     outputLevel.exchange (levelOf (wetBuffer, getTotalNumOutputChannels(), numSamples) *

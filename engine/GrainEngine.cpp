@@ -293,13 +293,12 @@ void GrainEngine::renderGrains (const juce::dsp::AudioBlock<float>& output, bool
         sharedBlocks.assign (activeBlocks.begin(), activeBlocks.end());
         renderedBlocks = sharedBlocks;
         renderPool.run (&GrainEngine::renderTimeRange, this, numRanges);
-        for (int channel = 0; channel < rendered; ++channel)
-            juce::FloatVectorOperations::copy (outputChannels[static_cast<size_t> (channel)],
-                                               rangeMixChannels[static_cast<size_t> (channel)], numSamples);
+        grainsInMix = true;
     }
     else
     {
         renderSamples (blockOutput, 0, numSamples);
+        grainsInMix = false;
     }
 
     for (size_t i = 0; i < activeGrains.size(); ++i)
@@ -357,49 +356,53 @@ void GrainEngine::renderTimeRange (void* context, int item) noexcept
     engine.renderSamples (mix, from, to);
 }
 
-// The channels of the output stage are independent: each has its own filters, envelopes and
-// memory channel, and reads only the shared coefficients and values fixed before it starts.
-// With the pool they run side by side, the audio thread taking one of them.
+// The channels of the output stage are independent: each has its own filters and envelopes
+// and reads only the shared coefficients. With the pool they run side by side, the audio
+// thread taking the first. The feedback into the memory and the makeup gain follow on the
+// audio thread, which wrote those memory positions when it recorded the block.
 void GrainEngine::finish (const juce::dsp::AudioBlock<float>& output, bool multiThreading) noexcept
 {
     const auto numChannels = std::min (output.getNumChannels(), outputStages.size());
     finishingBlock = output;
-    blockMemory = memoryView();
-    memoryChannels = memory.getArrayOfWritePointers();
-    blockFeedback = parameters.feedback2.load();
 
     if (multiThreading && renderPool.getNumWorkers() > 0 && numChannels > 1)
-    {
-        renderPool.run (&GrainEngine::finishChannelItem, this, static_cast<int> (numChannels));
-        return;
-    }
-
-    for (size_t channel = 0; channel < numChannels; ++channel)
-        finishChannel (channel);
-}
-
-void GrainEngine::finishChannelItem (void* engine, int item) noexcept
-{
-    static_cast<GrainEngine*> (engine)->finishChannel (static_cast<size_t> (item));
-}
-
-void GrainEngine::finishChannel (size_t channel) noexcept
-{
-    const auto block = finishingBlock.getSingleChannelBlock (channel);
-    outputStages[channel]->process (block);
+        renderPool.run (&GrainEngine::runOutputStageItem, this, static_cast<int> (numChannels));
+    else
+        for (size_t channel = 0; channel < numChannels; ++channel)
+            runOutputStage (channel);
 
     // The processed grains are written onto the positions this block's input was recorded
     // at, so they are heard again through later grains.
-    if (static_cast<int> (channel) < memory.getNumChannels())
+    const auto feedback = parameters.feedback2.load();
+    const auto numSamples = static_cast<int> (output.getNumSamples());
+    const auto view = memoryView();
+    for (size_t channel = 0; channel < numChannels; ++channel)
     {
-        const auto numSamples = static_cast<int> (block.getNumSamples());
-        auto* destination = memoryChannels[channel];
-        const auto* source = block.getChannelPointer (0);
-        for (int j = 0; j < numSamples; ++j)
-            destination[blockMemory.indexOf (recordLength - numSamples + j)] += blockFeedback * source[j];
+        const auto* source = output.getChannelPointer (channel);
+        if (static_cast<int> (channel) < memory.getNumChannels())
+        {
+            auto* destination = memory.getWritePointer (static_cast<int> (channel));
+            for (int j = 0; j < numSamples; ++j)
+                destination[view.indexOf (recordLength - numSamples + j)] += feedback * source[j];
+        }
+        output.getSingleChannelBlock (channel).multiplyBy (makeupGain);
     }
+}
 
-    block.multiplyBy (makeupGain);
+void GrainEngine::runOutputStageItem (void* engine, int item) noexcept
+{
+    static_cast<GrainEngine*> (engine)->runOutputStage (static_cast<size_t> (item));
+}
+
+// In the parallel path the channel's grains are still in the mix; the thread that processes
+// the channel takes them out, so they cross between the cores once.
+void GrainEngine::runOutputStage (size_t channel) noexcept
+{
+    const auto block = finishingBlock.getSingleChannelBlock (channel);
+    if (grainsInMix && static_cast<int> (channel) < blockOutput.numChannels)
+        juce::FloatVectorOperations::copy (block.getChannelPointer (0), rangeMixChannels[channel],
+                                           static_cast<int> (block.getNumSamples()));
+    outputStages[channel]->process (block);
 }
 
 void GrainEngine::clearMemory()

@@ -104,8 +104,8 @@ private:
     void renderSamples (const GrainRenderer::Output& target, int from, int to) noexcept;
     void prepareOutputStages (int numChannels, const juce::dsp::ProcessSpec& spec);
     void finish (const juce::dsp::AudioBlock<float>& output, bool multiThreading) noexcept;
-    void finishChannel (size_t channel) noexcept;
-    static void finishChannelItem (void* engine, int item) noexcept;
+    void runOutputStage (size_t channel) noexcept;
+    static void runOutputStageItem (void* engine, int item) noexcept;
     DelayMemoryView memoryView() const noexcept;
     static void renderTimeRange (void* engine, int item) noexcept;
 
@@ -141,12 +141,12 @@ private:
     PublishedValues published;
     Coefficients::Ptr lowPass;
     Coefficients::Ptr highPass;
-    // One output stage per channel; the block being finished, the memory's channels and the
-    // "Feedback 2" amount are set before the channels are processed and only read meanwhile.
+    // One output stage per channel; the block being finished is set before the channels are
+    // processed and only read meanwhile. grainsInMix: the block's grains are still in the
+    // parallel path's mix rather than in the output.
     std::vector<std::unique_ptr<ChannelOutputStage>> outputStages;
     juce::dsp::AudioBlock<float> finishingBlock;
-    float* const* memoryChannels = nullptr;
-    float blockFeedback = 0.0f;
+    bool grainsInMix = false;
     juce::CriticalSection grainLock;
     RenderWorkerPool renderPool;
     GrainGenThread worker;

@@ -39,6 +39,7 @@ void FeedbackDelay::planGlide (int numSamples) noexcept
     auto glide = current;
     for (int i = 0; i < numSamples; ++i)
     {
+        const auto previous = glide;
         glide.delay += (targetDelay - glide.delay) * smoothing;
         glide.feedback += (targetFeedback - glide.feedback) * smoothing;
         if (glide.delay >= 0.0f)
@@ -46,6 +47,15 @@ void FeedbackDelay::planGlide (int numSamples) noexcept
 
         taps[static_cast<size_t> (i)] = currentTap;
         feedbacks[static_cast<size_t> (i)] = glide.feedback;
+
+        // A step that changes neither value has reached the glide's resting point (its own
+        // rounding keeps it there, on or next to the target): every later step repeats it.
+        if (glide.delay == previous.delay && glide.feedback == previous.feedback)
+        {
+            std::fill (taps.begin() + i + 1, taps.begin() + numSamples, currentTap);
+            std::fill (feedbacks.begin() + i + 1, feedbacks.begin() + numSamples, glide.feedback);
+            break;
+        }
     }
     current = glide;
 }

@@ -30,18 +30,25 @@ void processorBlock (benchmark::State& state)
                                 state.range (2) != 0, static_cast<ProcessorFixture::Grains> (state.range (3)),
                                 state.range (5) != 0 });
 
+    // Only the block itself is timed, with the clock read around it: pausing the framework's
+    // timer for the refill reads the process's CPU clock as well, which costs more than a
+    // block of the fastest settings and disturbs the worker.
+    double processing = 0.0;
     for (auto _ : state)
     {
-        state.PauseTiming();
         fixture.refill();
-        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         fixture.processBlock();
+        const auto end = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize (fixture.getOutput());
+        const auto seconds = std::chrono::duration<double> (end - start).count();
+        state.SetIterationTime (seconds);
+        processing += seconds;
     }
 
     const auto audioSeconds =
         static_cast<double> (state.iterations()) * fixture.getBlockSize() / ProcessorFixture::sampleRate;
-    state.counters["xRT"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
+    state.counters["xRT"] = audioSeconds / processing;
 }
 
 double percentile (std::vector<double> values, double fraction)
@@ -90,7 +97,7 @@ BENCHMARK (processorBlock)
     ->ArgNames ({ "block", "density", "parallel", "grains", "kernel", "offline" })
     ->ArgsProduct (
         { { 64, 512 }, { 12, 64, 128 }, { 0, 1 }, { 0, 1, 2 }, { KernelChoice::fastest() }, { 1 } })
-    ->UseRealTime()
+    ->UseManualTime()
     ->Unit (benchmark::kMicrosecond);
 
 // Reference loop against both code paths, at the plug-in's heaviest setting, offline and in
@@ -104,7 +111,7 @@ BENCHMARK (processorBlock)
                      { 0, 1, 2 },
                      { KernelChoice::reference, KernelChoice::baseline, KernelChoice::avx512 },
                      { 1, 0 } })
-    ->UseRealTime()
+    ->UseManualTime()
     ->Unit (benchmark::kMicrosecond);
 
 BENCHMARK (processorBlockTail)

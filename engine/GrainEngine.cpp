@@ -358,7 +358,7 @@ void GrainEngine::renderTimeRange (void* context, int item) noexcept
 
 // The channels of the output stage are independent: each has its own filters and envelopes
 // and reads only the shared coefficients. With the pool they run side by side, the audio
-// thread taking the first. The feedback into the memory and the makeup gain follow on the
+// thread taking its share. The feedback into the memory and the makeup gain follow on the
 // audio thread, which wrote those memory positions when it recorded the block.
 void GrainEngine::finish (const juce::dsp::AudioBlock<float>& output, bool multiThreading) noexcept
 {

@@ -9,7 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <vector>
 
 namespace
@@ -36,12 +35,7 @@ void processorBlock (benchmark::State& state)
     double processing = 0.0;
     for (auto _ : state)
     {
-        fixture.refill();
-        const auto start = std::chrono::steady_clock::now();
-        fixture.processBlock();
-        const auto end = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize (fixture.getOutput());
-        const auto seconds = std::chrono::duration<double> (end - start).count();
+        const auto seconds = fixture.timeNextBlock();
         state.SetIterationTime (seconds);
         processing += seconds;
     }
@@ -76,14 +70,7 @@ void processorBlockTail (benchmark::State& state)
     {
         times.clear();
         for (int block = 0; block < blocksForTail; ++block)
-        {
-            fixture.refill();
-            const auto start = std::chrono::steady_clock::now();
-            fixture.processBlock();
-            const auto end = std::chrono::steady_clock::now();
-            benchmark::DoNotOptimize (fixture.getOutput());
-            times.push_back (std::chrono::duration<double> (end - start).count());
-        }
+            times.push_back (fixture.timeNextBlock());
     }
 
     state.counters["p50%"] = percentile (times, 0.5) / period * percent;

@@ -2,6 +2,10 @@
 
 #include "plugin/ParameterIds.h"
 
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
 namespace
 {
 namespace id = ParameterIds;
@@ -41,7 +45,6 @@ ProcessorFixture::ProcessorFixture (const Settings& settings)
     // its pass runs between two blocks here, so a faster-than-real-time loop keeps every voice
     // busy either way.
     processor->setNonRealtime (settings.offline);
-    offline = settings.offline;
     processor->prepareToPlay (sampleRate, settings.blockSize);
     processor->multiThreading = settings.parallel;
 
@@ -71,8 +74,18 @@ void ProcessorFixture::refill()
     for (int c = 0; c < buffer.getNumChannels(); ++c)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
             buffer.setSample (c, i, random.nextFloat() - 0.5f);
-    if (!offline)
+    if (!processor->isNonRealtime())
         processor->getEngine().getWorker().drawRequestedGrains();
+}
+
+double ProcessorFixture::timeNextBlock()
+{
+    refill();
+    const auto start = std::chrono::steady_clock::now();
+    processBlock();
+    const auto end = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize (getOutput());
+    return std::chrono::duration<double> (end - start).count();
 }
 
 void ProcessorFixture::processBlock()

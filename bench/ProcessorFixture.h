@@ -35,19 +35,21 @@ public:
     ProcessorFixture (const ProcessorFixture&) = delete;
     ProcessorFixture& operator= (const ProcessorFixture&) = delete;
 
-    // The next block's input; in playback also the grain thread's pass before it.
-    void refill();
-    void processBlock();
+    // Feeds the next block (in playback after the grain thread's pass) and returns the seconds
+    // the block alone took, timed with the clock read around it.
+    double timeNextBlock();
     NimbraAudioProcessor& getProcessor() noexcept { return *processor; }
     const float* getOutput() const noexcept { return buffer.getReadPointer (0); }
     int getBlockSize() const noexcept { return buffer.getNumSamples(); }
 
 private:
     void set (const char* parameterId, float value);
+    // The next block's input; in playback also the grain thread's pass before it.
+    void refill();
+    void processBlock();
 
     std::unique_ptr<NimbraAudioProcessor> processor;
     juce::AudioBuffer<float> buffer;
     juce::MidiBuffer midi;
     juce::Random random { 11 };
-    bool offline = true;
 };

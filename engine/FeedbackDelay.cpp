@@ -2,7 +2,7 @@
 
 void FeedbackDelay::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    sampleRate = spec.sampleRate;
+    const auto sampleRate = spec.sampleRate;
     smoothing = static_cast<float> (1.0 - std::exp (-1.0 / (sampleRate * smoothingSeconds)));
 
     const auto numChannels = std::max<size_t> (1, spec.numChannels);

@@ -44,7 +44,6 @@ private:
     void processChannel (LagrangeDelayLine& line, float* samples, int numSamples, float dryGain,
                          float wetGain) const noexcept;
 
-    double sampleRate = 44100.0;
     GlideState current;
     float smoothing = 0.01f;
     std::vector<LagrangeDelayLine> lines;

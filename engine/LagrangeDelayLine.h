@@ -9,9 +9,9 @@
 // One channel of juce::dsp::DelayLine<float, Lagrange3rd>, computing the same samples with
 // the same roundings, written so the echo stage's per-sample calls inline: the read and write
 // positions step back by one with a comparison instead of a modulo, and a read that runs past
-// the end of the buffer wraps by one subtraction (it can never pass it twice). A read setting
-// (Tap) depends only on the delay, so callers reading several lines at the same delay can
-// work it out once.
+// the end of the buffer wraps by one subtraction (it can never pass it twice). The caller
+// works out the read setting (tapFor), which depends only on the delay, and passes it to each
+// read, so lines read at the same delay share it.
 //
 // Threads: setMaximumDelayInSamples allocates and runs outside processing; reset may run on
 // the message thread as the clear action; everything else runs on one thread and allocates
@@ -72,14 +72,6 @@ public:
         std::fill (buffer.begin(), buffer.end(), 0.0f);
     }
 
-    void setDelay (float newDelayInSamples) noexcept
-    {
-        tap = tapFor (newDelayInSamples, getMaximumDelayInSamples());
-    }
-
-    float popSample() noexcept { return popSample (tap); }
-
-    // Reads with the given setting instead of the line's own.
     float popSample (const Tap& readTap) noexcept
     {
         const auto result = interpolate (readTap);
@@ -115,5 +107,4 @@ private:
     int totalSize = minimumSize;
     int writePos = 0;
     int readPos = 0;
-    Tap tap = tapFor (0.0f, minimumSize - guardSamples);
 };

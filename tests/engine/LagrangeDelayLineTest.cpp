@@ -55,11 +55,11 @@ TEST (LagrangeDelayLine, MatchesTheFrameworksLineBitForBit)
             const auto delay =
                 std::clamp (c.delayAt (i), 0.0f, static_cast<float> (theirs.getMaximumDelayInSamples()));
             theirs.setDelay (delay);
-            ours.setDelay (delay);
+            const auto tap = LagrangeDelayLine::tapFor (delay, ours.getMaximumDelayInSamples());
 
             const auto input = random.nextFloat() - 0.5f;
             const auto expected = theirs.popSample (0);
-            const auto actual = ours.popSample();
+            const auto actual = ours.popSample (tap);
             ASSERT_EQ (std::bit_cast<std::uint32_t> (actual), std::bit_cast<std::uint32_t> (expected))
                 << c.name << ", sample " << i;
             theirs.pushSample (0, (expected + input) * feedback);

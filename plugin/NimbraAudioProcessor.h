@@ -4,6 +4,7 @@
 #include "engine/GrainEngine.h"
 #include "engine/LiveParameter.h"
 #include "ql/audio/AudioProcessor.h"
+#include "ql/presets/PresetLibrary.h"
 
 #include <array>
 #include <atomic>
@@ -39,10 +40,9 @@ public:
     // Renders the grains on the worker pool; read once per block.
     std::atomic<bool> multiThreading { true };
 
-    // The preset bar's current preset file and modified mark, kept here so they outlive the
+    // The presets, with the current one and its modified mark, kept here so they outlive the
     // editor. They are not part of the saved state.
-    juce::String currentPresetPath;
-    bool presetModified = false;
+    ql::PresetLibrary& getPresetLibrary() noexcept { return presetLibrary; }
 
 private:
     struct ChainParameters
@@ -75,6 +75,7 @@ private:
     juce::dsp::Gain<float> outputGain;
     const ChainParameters chainParameters;
     double sampleRate = 0.0;
+    ql::PresetLibrary presetLibrary;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NimbraAudioProcessor)
 };

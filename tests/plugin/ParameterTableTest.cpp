@@ -64,7 +64,7 @@ class ParameterTable : public testing::Test
 protected:
     juce::RangedAudioParameter& parameter (const char* id)
     {
-        auto* found = processor.parameters.getParameter (id);
+        auto* found = processor.getValueTreeState().getParameter (id);
         EXPECT_NE (found, nullptr) << id;
         return *found;
     }
@@ -111,14 +111,14 @@ TEST_F (ParameterTable, HostSeesTwentyParametersInOrderWithTheirRangesAndDefault
 TEST_F (ParameterTable, SettingsKeysAreNeverParameters)
 {
     for (const auto* key : { ParameterIds::theme, ParameterIds::scale, ParameterIds::multiThreading })
-        EXPECT_EQ (processor.parameters.getParameter (key), nullptr) << key;
+        EXPECT_EQ (processor.getValueTreeState().getParameter (key), nullptr) << key;
 }
 
 TEST_F (ParameterTable, ExtremesLandOnTheDocumentedValues)
 {
     parameter (ParameterIds::delayBpm).setValueNotifyingHost (1.0f);
-    const auto index =
-        juce::roundToInt (processor.parameters.getRawParameterValue (ParameterIds::delayBpm)->load());
+    const auto index = juce::roundToInt (
+        processor.getValueTreeState().getRawParameterValue (ParameterIds::delayBpm)->load());
     EXPECT_EQ (index, 7);
     EXPECT_EQ (NoteDivisions::table[static_cast<size_t> (index)].beats, 4.0);
     EXPECT_STREQ (NoteDivisions::table[2].text, "1/6");
@@ -126,7 +126,7 @@ TEST_F (ParameterTable, ExtremesLandOnTheDocumentedValues)
     for (const auto* id : { ParameterIds::feedback1, ParameterIds::feedback2 })
     {
         parameter (id).setValueNotifyingHost (1.0f);
-        EXPECT_EQ (processor.parameters.getRawParameterValue (id)->load(), 0.99f) << id;
+        EXPECT_EQ (processor.getValueTreeState().getRawParameterValue (id)->load(), 0.99f) << id;
     }
 
     // The 0.2 skew gives the low frequencies most of the travel.

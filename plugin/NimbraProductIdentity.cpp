@@ -6,10 +6,10 @@ namespace nimbra
 {
 ql::ProductIdentity productIdentity()
 {
-    return { identity::productName,
-             identity::vendorFolderName,
-             identity::versionString,
-             identity::serviceBaseUrl,
-             {} };
+    return { .productName = identity::productName,
+             .makerFolderName = identity::vendorFolderName,
+             .version = identity::versionString,
+             .serviceBaseUrl = identity::serviceBaseUrl,
+             .sharedDataRoot = {} };
 }
 } // namespace nimbra

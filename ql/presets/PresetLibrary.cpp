@@ -235,24 +235,25 @@ int PresetLibrary::indexOfCurrent() const
 
 void PresetLibrary::loadPrevious()
 {
-    if (presetList.isEmpty())
-        return;
-    const auto index = indexOfCurrent();
-    if (index < 0)
-        load (presetList.getFirst());
-    else
-        load (presetList[index == 0 ? presetList.size() - 1 : index - 1]);
+    step (-1);
 }
 
 void PresetLibrary::loadNext()
 {
+    step (1);
+}
+
+void PresetLibrary::step (int direction)
+{
     if (presetList.isEmpty())
         return;
+
+    const auto size = presetList.size();
     const auto index = indexOfCurrent();
     if (index < 0)
-        load (presetList.getLast());
+        load (direction < 0 ? presetList.getFirst() : presetList.getLast());
     else
-        load (presetList[index == presetList.size() - 1 ? 0 : index + 1]);
+        load (presetList[(index + direction + size) % size]);
 }
 
 void PresetLibrary::loadRandom()

@@ -133,6 +133,8 @@ private:
 
     juce::Array<juce::File> scanFolder (const juce::File& folder);
     int indexOfCurrent() const;
+    // One place back (-1) or on (1), wrapping.
+    void step (int direction);
     void clearCurrent();
     void listenToParameters (bool shouldListen);
     bool editsCount() const;

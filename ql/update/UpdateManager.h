@@ -24,7 +24,8 @@ public:
     explicit UpdateManager (const ProductIdentity& identity);
     ~UpdateManager() override;
 
-    // The process-wide manager, created (and its request started) when none is alive.
+    // The process-wide manager, created (and its request started) when none is alive. A module
+    // holds one product, so the identity only matters to the manager that is made.
     static std::shared_ptr<UpdateManager> getUpdateManager (const ProductIdentity& identity);
 
     // The service must be reached over https; plain http only on a loopback address.

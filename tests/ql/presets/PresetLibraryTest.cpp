@@ -1,7 +1,6 @@
 #include "ql/presets/PresetLibrary.h"
-#include "tests/ql/support/TestProcessor.h"
+#include "tests/ql/support/PresetFixture.h"
 #include "tests/support/ParameterHelpers.h"
-#include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -24,43 +23,17 @@ struct Events : PresetLibrary::Listener
     int edited = 0;
 };
 
-class PresetLibraryTest : public testing::Test
+class PresetLibraryTest : public testing::Test, protected ql::test::PresetFixture
 {
 protected:
-    void TearDown() override
-    {
-        sharedRoot.deleteRecursively();
-        identity.userDataFolder().deleteRecursively();
-    }
-
     juce::File factoryFolder() const { return sharedRoot.getChildFile ("Acme/Testa/Presets"); }
     juce::File userFolder() const
     {
         return nimbra::test::TestEnvironment::home().getChildFile (".config/Acme/Testa/Presets");
     }
 
-    // A preset file setting Mix, and Cutoff when given.
-    static juce::File writePreset (const juce::File& file, const juce::String& mix,
-                                   const juce::String& cutoff = {})
-    {
-        juce::String text = "<Parameters><PARAM id=\"Mix\" value=\"" + mix + "\"/>";
-        if (cutoff.isNotEmpty())
-            text << "<PARAM id=\"Cutoff\" value=\"" << cutoff << "\"/>";
-        text << "</Parameters>";
-        file.getParentDirectory().createDirectory();
-        EXPECT_TRUE (file.replaceWithText (text));
-        return file;
-    }
-
     float mix() const { return processor.valueOf (TestProcessor::mix); }
     juce::String current() const { return library.getCurrentPresetPath(); }
-
-    const juce::File sharedRoot { nimbra::test::TestEnvironment::home().getChildFile ("machine") };
-    const ql::ProductIdentity identity { "Testa", "Acme", "1.0.0", {}, sharedRoot };
-    TestProcessor processor;
-    juce::CriticalSection treeLock;
-    juce::uint32 now = 1000;
-    PresetLibrary library { processor.parameters, treeLock, identity, [this] { return now; } };
 };
 } // namespace
 

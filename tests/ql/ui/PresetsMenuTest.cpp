@@ -1,7 +1,6 @@
 #include "ql/ui/PresetsMenu.h"
-#include "tests/ql/support/TestProcessor.h"
+#include "tests/ql/support/PresetFixture.h"
 #include "tests/support/ParameterHelpers.h"
-#include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -11,17 +10,10 @@ using ql::PresetLibrary;
 using ql::test::TestProcessor;
 using ql::ui::PresetsMenu;
 
-class PresetBar : public testing::Test
+class PresetBar : public testing::Test, protected ql::test::PresetFixture
 {
 protected:
     void SetUp() override { bar = makeBar(); }
-
-    void TearDown() override
-    {
-        bar.reset();
-        sharedRoot.deleteRecursively();
-        identity.userDataFolder().deleteRecursively();
-    }
 
     std::unique_ptr<PresetsMenu> makeBar()
     {
@@ -34,14 +26,6 @@ protected:
 
     juce::File factoryFolder() const { return library.getPresetFolder (false); }
     juce::File userFolder() const { return library.getPresetFolder (true); }
-
-    static juce::File writePreset (const juce::File& file, float mix)
-    {
-        file.getParentDirectory().createDirectory();
-        EXPECT_TRUE (file.replaceWithText ("<Parameters><PARAM id=\"Mix\" value=\"" + juce::String (mix) +
-                                           "\"/></Parameters>"));
-        return file;
-    }
 
     // One line per item: text, then " >" for a sub-menu, " [x]" when ticked, " (off)" when
     // disabled; "-" for a separator and "# text" for a section header.
@@ -86,12 +70,6 @@ protected:
 
     juce::String current() const { return library.getCurrentPresetPath(); }
 
-    const juce::File sharedRoot { nimbra::test::TestEnvironment::home().getChildFile ("machine") };
-    const ql::ProductIdentity identity { "Testa", "Acme", "1.0.0", {}, sharedRoot };
-    TestProcessor processor;
-    juce::CriticalSection treeLock;
-    juce::uint32 now = 1000;
-    PresetLibrary library { processor.parameters, treeLock, identity, [this] { return now; } };
     std::vector<juce::PopupMenu> shown;
     int loads = 0;
     std::unique_ptr<PresetsMenu> bar;
@@ -100,11 +78,11 @@ protected:
 
 TEST_F (PresetBar, MenuListsFactoryPresetsCategoriesAndUserPresets)
 {
-    writePreset (factoryFolder().getChildFile ("b.flavor"), 0.2f);
-    writePreset (factoryFolder().getChildFile ("A.flavor"), 0.1f);
-    writePreset (factoryFolder().getChildFile ("Clouds/Dense.flavor"), 0.3f);
+    writePreset (factoryFolder().getChildFile ("b.flavor"), "0.2");
+    writePreset (factoryFolder().getChildFile ("A.flavor"), "0.1");
+    writePreset (factoryFolder().getChildFile ("Clouds/Dense.flavor"), "0.3");
     factoryFolder().getChildFile ("Empty").createDirectory();
-    const auto mine = writePreset (userFolder().getChildFile ("Mine.flavor"), 0.4f);
+    const auto mine = writePreset (userFolder().getChildFile ("Mine.flavor"), "0.4");
     ASSERT_TRUE (library.load (mine));
 
     const std::vector<std::string> expected { "A", "b",      "-", "Clouds >", "Empty > (off)",
@@ -136,7 +114,7 @@ TEST_F (PresetBar, WithoutPresetsTheMenuOffersOnlySaving)
 
 TEST_F (PresetBar, EveryButtonLoadsTheOnlyPresetAndClearsTheDelays)
 {
-    const auto only = writePreset (userFolder().getChildFile ("Only.flavor"), 0.5f);
+    const auto only = writePreset (userFolder().getChildFile ("Only.flavor"), "0.5");
     bar = makeBar();
     for (auto* button : { &bar->getPreviousButton(), &bar->getRandomButton(), &bar->getNextButton() })
         button->onClick();
@@ -156,7 +134,7 @@ TEST_F (PresetBar, NamingSavesUnderTheFilteredNameAndAsksBeforeOverwriting)
     EXPECT_EQ (bar->getDisplayedName(), "Big Cloud");
     EXPECT_EQ (loads, 1);
 
-    const auto keep = writePreset (userFolder().getChildFile ("Keep.flavor"), 0.1f);
+    const auto keep = writePreset (userFolder().getChildFile ("Keep.flavor"), "0.1");
     bar->getNameLabel().setText ("Keep*", juce::sendNotificationSync);
     ASSERT_EQ (shown.size(), 1u);
     const std::vector<std::string> expected { "# Preset Already Exists: Keep", "Overwrite", "Cancel" };
@@ -176,8 +154,8 @@ TEST_F (PresetBar, NamingSavesUnderTheFilteredNameAndAsksBeforeOverwriting)
 
 TEST_F (PresetBar, DeletingAsksAndThenShowsThePresetInItsPlace)
 {
-    const auto a = writePreset (userFolder().getChildFile ("a.flavor"), 0.1f);
-    const auto b = writePreset (userFolder().getChildFile ("b.flavor"), 0.2f);
+    const auto a = writePreset (userFolder().getChildFile ("a.flavor"), "0.1");
+    const auto b = writePreset (userFolder().getChildFile ("b.flavor"), "0.2");
     bar = makeBar();
     ASSERT_TRUE (library.load (a));
 
@@ -198,7 +176,7 @@ TEST_F (PresetBar, DeletingAsksAndThenShowsThePresetInItsPlace)
 
 TEST_F (PresetBar, TheNameCarriesTheMarkOnceTheParametersAreEdited)
 {
-    const auto file = writePreset (userFolder().getChildFile ("Soft.flavor"), 0.9f);
+    const auto file = writePreset (userFolder().getChildFile ("Soft.flavor"), "0.9");
     ASSERT_TRUE (library.load (file));
     auto mixElement = processor.parameters.state.getChildWithProperty ("id", TestProcessor::mix);
     mixElement.setProperty ("value", 0.2f, nullptr);
@@ -217,7 +195,7 @@ TEST_F (PresetBar, TheNameCarriesTheMarkOnceTheParametersAreEdited)
 
 TEST_F (PresetBar, MenuActionsOutlivingTheBarDoNothing)
 {
-    const auto preset = writePreset (userFolder().getChildFile ("Late.flavor"), 0.3f);
+    const auto preset = writePreset (userFolder().getChildFile ("Late.flavor"), "0.3");
     const auto menu = openMenu();
     bar.reset();
     pick (menu, "Late");

@@ -1,5 +1,7 @@
 #include "bench/session/SessionOptions.h"
 
+#include <charconv>
+
 namespace
 {
 constexpr int minBlockSize = 16;
@@ -24,14 +26,16 @@ juce::StringArray listOf (const juce::String& option, const juce::String& text)
     return items;
 }
 
+// The whole text must be one number in range: "10s" or "" is an error, not 10 or 0.
 double numberFrom (const juce::String& option, const juce::String& text, double min, double max)
 {
-    const auto trimmed = text.trim();
-    if (trimmed.isEmpty() || !trimmed.containsOnly ("0123456789.-+eE"))
+    const auto digits = text.trim().toStdString();
+    auto value = 0.0;
+    const auto [end, error] = std::from_chars (digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
         fail (option + " needs a number, not '" + text + "'");
-    const auto value = trimmed.getDoubleValue();
     if (!(value >= min && value <= max))
-        fail (option + " must lie between " + juce::String (min) + " and " + juce::String (max));
+        fail (option + " takes " + juce::String (min) + " to " + juce::String (max) + ", not " + text);
     return value;
 }
 

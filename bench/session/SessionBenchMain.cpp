@@ -16,6 +16,7 @@
 #include <juce_events/juce_events.h>
 
 #include <cstdio>
+#include <stdexcept>
 
 // The plug-in's factory function, which the host's wrapper calls for every new instance.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
@@ -40,7 +41,8 @@ PacedAudioThread::Result runPaced (SessionInstances& instances, int blockSize, d
     return thread.runToEnd();
 }
 
-// By ID through the processor's own parameter objects, as a host or the editor sets them.
+// By ID through the processor's own parameter objects, as a host or the editor sets them. A
+// parameter that is not there ends the run rather than measure the wrong settings.
 void setParameter (juce::AudioProcessor& processor, const juce::String& parameterId, float value)
 {
     for (auto* parameter : processor.getParameters())
@@ -54,7 +56,7 @@ void setParameter (juce::AudioProcessor& processor, const juce::String& paramete
             }
         }
     }
-    jassertfalse;
+    throw std::runtime_error ("the plug-in has no parameter " + parameterId.toStdString());
 }
 
 // The multi-threading switch as the editor toggles it. Preparation reads the user's setting
@@ -161,11 +163,19 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    if (options.help)
-        std::printf ("%s", SessionOptions::usage().toRawUTF8());
-    else if (options.calibrate)
-        calibrate (options);
-    else
-        measureNimbra (options);
+    try
+    {
+        if (options.help)
+            std::printf ("%s", SessionOptions::usage().toRawUTF8());
+        else if (options.calibrate)
+            calibrate (options);
+        else
+            measureNimbra (options);
+    }
+    catch (const std::runtime_error& error)
+    {
+        std::fprintf (stderr, "%s\n", error.what());
+        return 1;
+    }
     return 0;
 }

@@ -70,9 +70,10 @@ void SessionReport::printHeader (const SessionOptions& options, double sampleRat
                  options.warmUpSeconds);
     std::printf ("%d hardware threads; audio thread: %s\n", juce::SystemStats::getNumCpus(),
                  options.realtime ? "real-time scheduling" : "normal scheduling");
-    std::printf ("cores: process CPU time per audio second; blocks: time per period in %% of the period "
-                 "(mean, 99.9th percentile, worst);\nlate%%: the latest a block started after its period "
-                 "began; missed: blocks that ended after their period\n\n");
+    std::printf ("cores: process CPU time per audio second (more than the machine has once blocks miss "
+                 "deadlines: the periods they overran are dropped);\nblocks: time per period in %% of the "
+                 "period (mean, 99.9th percentile, worst); late%%: the latest a block started after its "
+                 "period began;\nmissed: blocks that ended after their period\n\n");
     std::printf ("%4s %6s %8s %8s %4s %7s %8s %7s %7s %8s %7s %13s\n", "K", "block", "density", "input", "MT",
                  "cores", "threads", "mean%", "p99.9%", "worst%", "late%", "missed/blocks");
     std::fflush (stdout);

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cmath>
+#include <string_view>
+
 namespace
 {
 constexpr double sampleRate = 48000.0;

@@ -64,6 +64,7 @@ NimbraAudioProcessor::NimbraAudioProcessor()
     : ql::AudioProcessor (nimbra::productIdentity(), nimbra::createParameterLayout())
     , engine (getValueTreeState())
     , chainParameters (getValueTreeState())
+    , tailLength (getValueTreeState())
     , presetLibrary (getValueTreeState(), getTreeLock(), getIdentity())
 {
 }
@@ -73,6 +74,11 @@ NimbraAudioProcessor::~NimbraAudioProcessor() = default;
 juce::AudioProcessorEditor* NimbraAudioProcessor::createEditor()
 {
     return new NimbraAudioProcessorEditor (*this);
+}
+
+double NimbraAudioProcessor::getTailLengthSeconds() const
+{
+    return tailLength.seconds (spec.sampleRate);
 }
 
 void NimbraAudioProcessor::prepare (const juce::dsp::ProcessSpec& hostSpec)

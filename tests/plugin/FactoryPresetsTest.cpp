@@ -66,7 +66,7 @@ TEST (FactoryPresets, EveryPresetSoundsAndRingsOut)
         NimbraAudioProcessor processor;
         processor.setNonRealtime (true);
         processor.prepareToPlay (sampleRate, blockSize);
-        processor.getEngine().seedGenerators (seed);
+        processor.seedGenerators (seed);
         processor.parameters.replaceState (juce::ValueTree::fromXml (*juce::parseXML (preset)));
 
         juce::AudioBuffer<float> buffer (2, blockSize);

@@ -184,13 +184,15 @@ std::string render (const Case& setting, bool multiThreading)
     if (setting.tempoSync)
         processor.setPlayHead (&playHead);
 
+    // Seeded once, before the first preparation, as an offline render tool would: every
+    // preparation after it rebuilds the voices from the same seed.
+    processor.seedGenerators (grainSeed);
+    processor.setNonRealtime (true);
     const auto prepare = [&] (double rate)
     {
         processor.prepareToPlay (rate, blockSize);
         processor.multiThreading = multiThreading;
-        processor.getEngine().seedGenerators (grainSeed);
     };
-    processor.setNonRealtime (true);
     prepare (sampleRate);
 
     Digest digest;

@@ -2,6 +2,12 @@
 
 #include "engine/RenderPool.h"
 
+namespace
+{
+// After the limiter's clip at full scale: the wet signal peaks at 1.5.
+constexpr float makeupGain = 1.5f;
+} // namespace
+
 GrainEngine::GrainEngine (RenderPool& threads)
     : renderPool (threads)
 {

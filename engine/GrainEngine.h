@@ -48,8 +48,6 @@ public:
     float getHighPassCutoff() const noexcept { return outputStage.getHighPassCutoff(); }
     bool isGrainThreadRunning() const noexcept { return worker.isThreadRunning(); }
 
-    static constexpr float makeupGain = 1.5f;
-
 private:
     RenderPool& renderPool;
     DelayMemory memory;

@@ -7,6 +7,7 @@
 
 NimbraAudioProcessor::NimbraAudioProcessor()
     : ql::AudioProcessor (nimbra::createParameterLayout())
+    , tailLength (AudioProcessorStateHolder::parameters)
 {
 }
 
@@ -15,6 +16,11 @@ NimbraAudioProcessor::~NimbraAudioProcessor() = default;
 juce::AudioProcessorEditor* NimbraAudioProcessor::createEditor()
 {
     return new NimbraAudioProcessorEditor (*this);
+}
+
+double NimbraAudioProcessor::getTailLengthSeconds() const
+{
+    return tailLength.seconds (spec.sampleRate);
 }
 
 void NimbraAudioProcessor::prepare (const juce::dsp::ProcessSpec& hostSpec)

@@ -2,6 +2,7 @@
 
 #include "engine/BlockChain.h"
 #include "plugin/EngineSettingsReader.h"
+#include "plugin/TailLength.h"
 #include "ql/audio/AudioProcessor.h"
 
 #include <atomic>
@@ -24,6 +25,9 @@ public:
 
     void prepare (const juce::dsp::ProcessSpec& spec) override;
     void process (const ql::ProcessContext& context) override;
+
+    // What can still sound after the input stops; see TailLength.
+    double getTailLengthSeconds() const override;
 
     // Silences the delay memory and the echo at the next block; playing grains fade out.
     void clearDelays() noexcept;
@@ -50,6 +54,7 @@ public:
 private:
     BlockChain chain;
     std::optional<EngineSettingsReader> settingsReader;
+    const TailLength tailLength;
     double sampleRate = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NimbraAudioProcessor)

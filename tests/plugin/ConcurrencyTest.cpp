@@ -10,11 +10,13 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace
 {
 constexpr int hostBlock = 256;
 constexpr int rounds = 40;
+constexpr juce::uint32 stallTimeoutMs = 5000;
 
 juce::Array<juce::File> presets()
 {
@@ -28,6 +30,12 @@ juce::Array<juce::File> presets()
 // prepares the processor again at changing rates and block sizes.
 TEST (Concurrency, AudioFlowsWhileOtherThreadsLoadSaveAutomateClearAndPrepare)
 {
+    std::vector<juce::ValueTree> bank;
+    for (const auto& file : presets())
+        if (const auto xml = juce::parseXML (file))
+            bank.push_back (juce::ValueTree::fromXml (*xml));
+    ASSERT_FALSE (bank.empty());
+
     NimbraAudioProcessor processor;
     processor.prepareToPlay (48000.0, hostBlock);
     std::atomic<bool> running { true };
@@ -80,13 +88,9 @@ TEST (Concurrency, AudioFlowsWhileOtherThreadsLoadSaveAutomateClearAndPrepare)
             }
         });
 
-    const auto bank = presets();
-    ASSERT_FALSE (bank.isEmpty());
     for (int round = 0; round < rounds; ++round)
     {
-        const auto preset = juce::parseXML (bank[round % bank.size()]);
-        ASSERT_NE (preset, nullptr);
-        processor.parameters.replaceState (juce::ValueTree::fromXml (*preset));
+        processor.parameters.replaceState (bank[static_cast<size_t> (round) % bank.size()]);
 
         juce::MemoryBlock state;
         processor.getStateInformation (state);
@@ -94,7 +98,13 @@ TEST (Concurrency, AudioFlowsWhileOtherThreadsLoadSaveAutomateClearAndPrepare)
 
         processor.clearDelays();
         processor.multiThreading = round % 2 == 0;
-        nimbra::test::runMessageLoopFor (10);
+
+        // Every round overlaps the audio thread's work: it must get at least one block through.
+        const auto before = blocks.load();
+        const auto deadline = juce::Time::getMillisecondCounter() + stallTimeoutMs;
+        while (blocks.load() == before && juce::Time::getMillisecondCounter() < deadline)
+            nimbra::test::runMessageLoopFor (1);
+        EXPECT_GT (blocks.load(), before) << "the audio thread stalled in round " << round;
     }
 
     running = false;
@@ -102,6 +112,5 @@ TEST (Concurrency, AudioFlowsWhileOtherThreadsLoadSaveAutomateClearAndPrepare)
     automation.join();
     preparing.join();
 
-    EXPECT_GT (blocks.load(), rounds);
     EXPECT_TRUE (allFinite.load());
 }

@@ -14,4 +14,4 @@ cmake --preset tsan -DNIMBRA_JUCE_DIR="$JUCE_DIR" -DNIMBRA_FONT_DIR="$FONT_DIR"
 nice -n 10 cmake --build --preset tsan
 
 # The suites give themselves a private HOME; the display is for the framework's GUI start-up.
-xvfb-run -a -s "-screen 0 1920x1080x24" nice -n 10 ctest --preset tsan --timeout 1800 "$@"
+xvfb-run -a -s "-screen 0 1920x1080x24" nice -n 10 ctest --preset tsan --timeout 1800 -j 2 "$@"

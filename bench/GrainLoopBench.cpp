@@ -23,16 +23,12 @@ public:
         : fixture ({ 512, 128.0f, false, ProcessorFixture::Grains::longGrains })
         , output (numChannels, fixture.getBlockSize())
     {
-        const auto& engine = fixture.getProcessor().getEngine();
-        for (int i = 0; i < engine.getNumGrains(); ++i)
-        {
-            const auto& grain = engine.getGrain (i);
-            if (grain.state.load() == Playing)
-                blocks.push_back (grain.describeBlock (fixture.getBlockSize(), numChannels));
-        }
-        const auto& memory = engine.getMemory();
-        view = { memory.getArrayOfReadPointers(), memory.getNumChannels(), memory.getNumSamples(),
-                 engine.getBasePosition() };
+        const auto& engine = fixture.getProcessor().getChain().getEngine();
+        const auto& pool = engine.getPool();
+        for (int i = 0; i < pool.size(); ++i)
+            if (pool[i].getState() == Playing)
+                blocks.push_back (pool[i].describeBlock (fixture.getBlockSize(), numChannels));
+        view = engine.getMemory().view();
     }
 
     // Renders every grain's block split into the given number of time ranges, one after the

@@ -75,7 +75,7 @@ void ProcessorFixture::refill()
         for (int i = 0; i < buffer.getNumSamples(); ++i)
             buffer.setSample (c, i, random.nextFloat() - 0.5f);
     if (!processor->isNonRealtime())
-        processor->getEngine().getWorker().drawRequestedGrains();
+        processor->getChain().getEngine().getPool().drawRequested();
 }
 
 double ProcessorFixture::timeNextBlock()

@@ -1,5 +1,7 @@
-# Brings in JUCE 8 and builds the one static library of JUCE modules that the plug-in, the
-# tests and the tools all link, so the framework compiles once per configuration.
+# Brings in JUCE 8 and builds the framework into two static libraries, so that every module
+# compiles once per configuration: nimbra_juce_dsp (core, audio basics and formats, DSP), all
+# the grain engine needs, and nimbra_juce (everything else: GUI, plug-in hosting and wrapping,
+# devices), which the plug-in, the editor, the tests and the tools link on top of it.
 
 set(nimbra_juce_version "8.0.6+ds-2")
 include(SetupCache)
@@ -11,16 +13,28 @@ message(STATUS "Nimbra: JUCE from ${NIMBRA_JUCE_DIR}")
 
 add_subdirectory("${NIMBRA_JUCE_DIR}" juce EXCLUDE_FROM_ALL)
 
-add_library(nimbra_juce STATIC)
-target_link_libraries(nimbra_juce
+# JUCE modules are interface libraries that compile their sources into whoever links them.
+# Each library below links its modules privately and passes on their headers and definitions,
+# so that consumers see the framework without compiling it again.
+function(nimbra_export_juce_usage target)
+    target_include_directories(${target} SYSTEM INTERFACE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${target} INTERFACE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
+    set_target_properties(${target} PROPERTIES
+        POSITION_INDEPENDENT_CODE TRUE
+        VISIBILITY_INLINES_HIDDEN TRUE
+        C_VISIBILITY_PRESET hidden
+        CXX_VISIBILITY_PRESET hidden)
+endfunction()
+
+add_library(nimbra_juce_dsp STATIC)
+target_link_libraries(nimbra_juce_dsp
     PRIVATE
-        juce::juce_audio_utils
         juce::juce_dsp
-        juce::juce_gui_extra
     PUBLIC
         juce::juce_recommended_config_flags)
 
-target_compile_definitions(nimbra_juce PUBLIC
+# The module settings hold for both libraries: they are compiled as one framework.
+target_compile_definitions(nimbra_juce_dsp PUBLIC
     JUCE_WEB_BROWSER=0
     JUCE_USE_CURL=1
     JUCE_USE_FLAC=0
@@ -36,21 +50,33 @@ target_compile_definitions(nimbra_juce PUBLIC
     $<$<BOOL:${NIMBRA_LOG_ASSERTIONS}>:JUCE_LOG_ASSERTIONS=1>)
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
-    target_link_libraries(nimbra_juce PRIVATE
-        juce::pkgconfig_JUCE_CURL_LINUX_DEPS
-        juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+    # juce::URL lives in the core module.
+    target_link_libraries(nimbra_juce_dsp PRIVATE juce::pkgconfig_JUCE_CURL_LINUX_DEPS)
 endif()
+nimbra_export_juce_usage(nimbra_juce_dsp)
 
-# JUCE modules are interface libraries that compile their sources into whoever links them.
-# Here they are linked privately, and their headers and definitions are passed on, so that
-# consumers see the framework without compiling it again.
-target_include_directories(nimbra_juce SYSTEM INTERFACE $<TARGET_PROPERTY:nimbra_juce,INCLUDE_DIRECTORIES>)
-target_compile_definitions(nimbra_juce INTERFACE $<TARGET_PROPERTY:nimbra_juce,COMPILE_DEFINITIONS>)
-set_target_properties(nimbra_juce PROPERTIES
-    POSITION_INDEPENDENT_CODE TRUE
-    VISIBILITY_INLINES_HIDDEN TRUE
-    C_VISIBILITY_PRESET hidden
-    CXX_VISIBILITY_PRESET hidden)
+# The other modules reach core, audio basics and formats through nimbra_juce_dsp instead of
+# compiling them a second time.
+foreach(module IN ITEMS juce_events juce_audio_processors juce_audio_devices juce_audio_utils)
+    get_target_property(dependencies ${module} INTERFACE_LINK_LIBRARIES)
+    list(TRANSFORM dependencies REPLACE "^(juce::)?(juce_core|juce_audio_basics|juce_audio_formats|juce_dsp)$" "nimbra_juce_dsp")
+    list(REMOVE_DUPLICATES dependencies)
+    set_property(TARGET ${module} PROPERTY INTERFACE_LINK_LIBRARIES "${dependencies}")
+endforeach()
+
+add_library(nimbra_juce STATIC)
+target_link_libraries(nimbra_juce
+    PRIVATE
+        juce::juce_audio_utils
+        juce::juce_gui_extra
+    PUBLIC
+        nimbra_juce_dsp
+        juce::juce_recommended_config_flags)
+
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    target_link_libraries(nimbra_juce PRIVATE juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+endif()
+nimbra_export_juce_usage(nimbra_juce)
 
 # The plug-in wrapper module would otherwise pull every framework module into the plug-in's
 # shared code a second time; point its dependencies at the library above instead.

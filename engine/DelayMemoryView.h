@@ -25,12 +25,3 @@ struct DelayMemoryView
         return static_cast<int> (index);
     }
 };
-
-// The four values the audio thread publishes for the worker every block.
-struct PublishedValues
-{
-    float warpCurve = 0.0f;
-    int nearDelay = 0;
-    int farDelay = 0;
-    int syncPhase = 0;
-};

@@ -16,23 +16,23 @@ void FeedbackDelay::prepare (const juce::dsp::ProcessSpec& spec)
 }
 
 // Blocks longer than the prepared maximum are taken in pieces the plan can hold.
-void FeedbackDelay::process (const juce::dsp::AudioBlock<float>& block, float dryGain, float wetGain) noexcept
+void FeedbackDelay::process (const juce::dsp::AudioBlock<float>& block, float targetDelay,
+                             float targetFeedback) noexcept
 {
     const auto numChannels = std::min (block.getNumChannels(), lines.size());
     const auto pieceLength = taps.size();
     for (size_t start = 0; start < block.getNumSamples(); start += pieceLength)
     {
         const auto length = static_cast<int> (std::min (pieceLength, block.getNumSamples() - start));
-        planGlide (length);
+        planGlide (length, targetDelay, targetFeedback);
         for (size_t channel = 0; channel < numChannels; ++channel)
-            processChannel (lines[channel], block.getChannelPointer (channel) + start, length, dryGain,
-                            wetGain);
+            processChannel (lines[channel], block.getChannelPointer (channel) + start, length);
     }
 }
 
 // Every channel follows the same glide from the block's starting values, so it is computed
 // once; the values it reaches are kept for the next block.
-void FeedbackDelay::planGlide (int numSamples) noexcept
+void FeedbackDelay::planGlide (int numSamples, float targetDelay, float targetFeedback) noexcept
 {
     const auto maxDelay = lines.front().getMaximumDelayInSamples();
     const auto maxDelaySamples = static_cast<float> (maxDelay);
@@ -60,19 +60,19 @@ void FeedbackDelay::planGlide (int numSamples) noexcept
     current = glide;
 }
 
-void FeedbackDelay::processChannel (LagrangeDelayLine& line, float* samples, int numSamples, float dryGain,
-                                    float wetGain) const noexcept
+// The input passes at unity and the delayed signal is added at unity.
+void FeedbackDelay::processChannel (LagrangeDelayLine& line, float* samples, int numSamples) const noexcept
 {
     for (int i = 0; i < numSamples; ++i)
     {
         const auto input = samples[i];
         const auto delayed = line.popSample (taps[static_cast<size_t> (i)]);
-        samples[i] = delayed * wetGain + input * dryGain;
+        samples[i] = delayed + input;
         line.pushSample ((delayed + input) * feedbacks[static_cast<size_t> (i)]);
     }
 }
 
-void FeedbackDelay::reset()
+void FeedbackDelay::reset() noexcept
 {
     for (auto& line : lines)
         line.reset();

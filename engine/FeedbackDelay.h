@@ -15,20 +15,18 @@
 // where and with which weights each sample reads, are worked out once per block for all
 // channels; each channel's pass then only reads, mixes and writes.
 //
-// Threads: prepare and process on the audio thread; reset from the message thread's clear
-// action. process allocates nothing.
+// Threads: the audio thread alone (reset is how it carries out the user's clear action).
+// process and reset allocate nothing.
 class FeedbackDelay
 {
 public:
     void prepare (const juce::dsp::ProcessSpec& spec);
-    void process (const juce::dsp::AudioBlock<float>& block, float dryGain, float wetGain) noexcept;
-    void reset();
-
-    float targetDelay = 0.0f;
-    float targetFeedback = 0.0f;
-
-    float getCurrentDelay() const noexcept { return current.delay; }
-    float getCurrentFeedback() const noexcept { return current.feedback; }
+    // Processes the block in place, gliding toward a delay of targetDelay samples and a feedback
+    // of targetFeedback.
+    void process (const juce::dsp::AudioBlock<float>& block, float targetDelay,
+                  float targetFeedback) noexcept;
+    // Silences the lines; the glide carries on from where it is.
+    void reset() noexcept;
 
     static constexpr double maxDelaySeconds = 8.01;
     static constexpr double smoothingSeconds = 0.1;
@@ -40,9 +38,8 @@ private:
         float feedback = 0.0f;
     };
 
-    void planGlide (int numSamples) noexcept;
-    void processChannel (LagrangeDelayLine& line, float* samples, int numSamples, float dryGain,
-                         float wetGain) const noexcept;
+    void planGlide (int numSamples, float targetDelay, float targetFeedback) noexcept;
+    void processChannel (LagrangeDelayLine& line, float* samples, int numSamples) const noexcept;
 
     GlideState current;
     float smoothing = 0.01f;

@@ -1,6 +1,6 @@
 #include "engine/Grain.h"
 
-#include "plugin/ParameterIds.h"
+#include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
 #include <limits>
@@ -27,84 +27,89 @@ int saturatingInt (double value) noexcept
 }
 } // namespace
 
-Grain::Parameters::Parameters (juce::AudioProcessorValueTreeState& tree)
-    : density (tree, ParameterIds::density)
-    , length (tree, ParameterIds::length)
-    , pitch (tree, ParameterIds::pitch)
-    , delayWarp (tree, ParameterIds::delayWarp)
-    , stereoSpread (tree, ParameterIds::stereoSpread)
-    , feedback2 (tree, ParameterIds::feedback2)
-    , pitchSpread (tree, ParameterIds::pitchSpread)
-    , pan (tree, ParameterIds::pan)
-    , direction (tree, ParameterIds::direction)
-{
-}
-
-Grain::Grain (juce::AudioProcessorValueTreeState& tree, double sampleRate, juce::uint32 maximumBlockSize,
-              juce::uint64 memoryRecordLength)
-    : parameters (tree)
-    , maxBlockSize (maximumBlockSize)
+Grain::Grain (double sampleRate, juce::uint32 maximumBlockSize, juce::uint64 memoryRecordLength,
+              std::uint32_t seed)
+    : maxBlockSize (maximumBlockSize)
     , fadeLength (sampleRate * fadeSeconds)
     , recordLength (memoryRecordLength)
-    , generator (std::random_device {}())
+    , generator (seed)
 {
 }
 
-void Grain::draw (const PublishedValues& published)
+void Grain::request (const GrainRequest& values) noexcept
 {
-    drawnWith = published;
+    jassert (state.load (std::memory_order_relaxed) != Requested &&
+             state.load (std::memory_order_relaxed) != Playing);
+    requested = values;
+    // Release: the drawing thread that sees Requested sees the values written above.
+    state.store (Requested, std::memory_order_release);
+}
+
+void Grain::release() noexcept
+{
+    // Relaxed: only the audio thread acts on an Idle or Finished voice.
+    state.store (Idle, std::memory_order_relaxed);
+}
+
+void Grain::draw()
+{
+    const auto& grains = requested.grains;
     const auto r1 = drawUnit();
     const auto r2 = drawUnit();
     const auto r3 = drawUnit();
     const auto r4 = drawUnit();
     const auto r5 = drawUnit();
 
-    const auto warp = parameters.delayWarp.load();
-    rate = std::exp2 (((r3 - centre) * static_cast<double> (parameters.pitchSpread.load()) +
-                       static_cast<double> (parameters.pitch.load())) /
-                      semitonesPerOctave);
+    const auto warp = grains.delayWarp;
+    rate = std::exp2 (
+        ((r3 - centre) * static_cast<double> (grains.pitchSpread) + static_cast<double> (grains.pitch)) /
+        semitonesPerOctave);
     const auto up = rate > 1.0;
 
     // A reversed grain starts from where the host is within the delay period; a forward one
     // somewhere inside the delay window.
     double offset = 0.0;
-    if (r4 < static_cast<double> (parameters.direction.load()))
+    if (r4 < static_cast<double> (grains.direction))
     {
         rate = -rate;
-        offset = static_cast<double> (static_cast<float> (2 * published.syncPhase)) *
+        offset = static_cast<double> (static_cast<float> (2 * requested.syncPhase)) *
                      static_cast<double> (1.0f - warp) +
                  static_cast<double> (maxBlockSize) * r1 * static_cast<double> (warp);
     }
     else
     {
-        offset = published.nearDelay + (published.farDelay - published.nearDelay) * r1;
+        const auto& window = requested.window;
+        offset = window.nearDelay + (window.farDelay - window.nearDelay) * r1;
     }
 
     startPosition =
         saturatingInt (static_cast<double> (static_cast<float> (recordLength) - static_cast<float> (offset)));
     position = startPosition;
 
-    remaining = lengthFor (r2, parameters.length.load());
+    remaining = lengthFor (r2);
     if (up)
         remaining = saturatingInt (remaining / std::abs (rate));
 
     keepWithinRecording();
     amplitude = amplitudeFor (r1);
 
-    const auto spread = (r5 - centre) * static_cast<double> (parameters.stereoSpread.load()) +
-                        (centre - static_cast<double> (parameters.pan.load())) * centre + centre;
+    const auto spread = (r5 - centre) * static_cast<double> (grains.stereoSpread) +
+                        (centre - static_cast<double> (grains.pan)) * centre + centre;
     pan = juce::jlimit (0.0f, 1.0f, static_cast<float> (spread));
 
-    state.exchange (Playing);
+    // Release: the audio thread that sees Playing sees every field drawn above.
+    state.store (Playing, std::memory_order_release);
 }
 
 // A forward grain lasts between half the near delay and the far delay, a reversed one
 // between the near and the far delay, both scaled by "Length".
-int Grain::lengthFor (double r2, float lengthFactor) const
+int Grain::lengthFor (double r2) const
 {
-    const auto shortest = static_cast<float> (drawnWith.nearDelay * (rate > 0.0 ? centre : 1.0));
-    const auto span = static_cast<double> (static_cast<float> (drawnWith.farDelay) - shortest);
-    return saturatingInt ((span * r2 + static_cast<double> (shortest)) * static_cast<double> (lengthFactor));
+    const auto& window = requested.window;
+    const auto shortest = static_cast<float> (window.nearDelay * (rate > 0.0 ? centre : 1.0));
+    const auto span = static_cast<double> (static_cast<float> (window.farDelay) - shortest);
+    return saturatingInt ((span * r2 + static_cast<double> (shortest)) *
+                          static_cast<double> (requested.grains.length));
 }
 
 // The read position moves by rate - 1 per output sample; a grain that would leave the
@@ -126,8 +131,8 @@ void Grain::keepWithinRecording()
 
 float Grain::amplitudeFor (double r1) const
 {
-    const auto curve = drawnWith.warpCurve;
-    const auto feedback = parameters.feedback2.load();
+    const auto curve = requested.window.warpCurve;
+    const auto feedback = requested.grains.feedback;
     const auto q = static_cast<float> (2.0 * (r1 - centre));
     const auto s = q * q * (curve - 1.0f);
     const auto top =
@@ -135,7 +140,7 @@ float Grain::amplitudeFor (double r1) const
         1.0;
 
     // About 1 + ln N: more voices, quieter grains.
-    const auto voices = parameters.density.load() - 1.0f;
+    const auto voices = static_cast<float> (requested.grains.density) - 1.0f;
     const auto bottom = 1.0f + juce::dsp::FastMathApproximations::logNPlusOne (voices);
     return static_cast<float> (top / static_cast<double> (bottom));
 }
@@ -146,11 +151,10 @@ void Grain::shift (int numSamples) noexcept
     position -= numSamples;
 }
 
-GrainBlock Grain::beginBlock (int numSamples, int numChannels) noexcept
+void Grain::fadeOut() noexcept
 {
-    if (fadeOutRequest.exchange (false) && remaining > fadeLength)
+    if (remaining > fadeLength)
         remaining = static_cast<int> (fadeLength);
-    return describeBlock (numSamples, numChannels);
 }
 
 GrainBlock Grain::describeBlock (int numSamples, int numChannels) const noexcept
@@ -179,5 +183,8 @@ void Grain::finishBlock (const GrainBlock& block) noexcept
     remaining -= block.numSamples;
     position += block.numSamples * rate;
     if (remaining <= 0)
-        state.exchange (Finished);
+    {
+        // Relaxed: only the audio thread acts on a Finished voice.
+        state.store (Finished, std::memory_order_relaxed);
+    }
 }

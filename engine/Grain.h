@@ -1,11 +1,10 @@
 #pragma once
 
-#include "engine/DelayMemoryView.h"
 #include "engine/GrainBlock.h"
+#include "engine/GrainRequest.h"
 #include "engine/GrainState.h"
-#include "engine/LiveParameter.h"
 
-#include <juce_dsp/juce_dsp.h>
+#include <juce_core/juce_core.h>
 
 #include <atomic>
 #include <random>
@@ -13,70 +12,70 @@
 // One voice of the grain pool: a windowed, interpolated read of the delay memory at its own
 // rate, gain and pan.
 //
-// Threads: the worker writes the drawn fields only while the state is Requested and hands
-// them over by exchanging the state to Playing; the audio thread reads and advances them only
-// while the grain is Playing. Nothing here allocates after construction.
+// Threads: the state word is the hand-over. The audio thread writes the request and then the
+// state Requested; the drawing thread (the grain thread, or the audio thread itself offline)
+// reads the request and writes the drawn fields only while the state is Requested, then
+// publishes them with the state Playing; the audio thread reads and advances them only while
+// the grain is Playing. Nothing here allocates after construction.
 class Grain
 {
 public:
-    Grain (juce::AudioProcessorValueTreeState& parameters, double sampleRate, juce::uint32 maxBlockSize,
-           juce::uint64 recordLength);
+    Grain (double sampleRate, juce::uint32 maxBlockSize, juce::uint64 recordLength, std::uint32_t seed);
 
     Grain (const Grain&) = delete;
     Grain& operator= (const Grain&) = delete;
 
-    // Worker side: draws rate, direction, start, length, gain and pan, then marks it Playing.
-    void draw (const PublishedValues& published);
+    GrainState getState() const noexcept
+    {
+        // Acquire: a voice seen Requested (drawing side) or Playing (audio side) shows every
+        // field the other thread wrote before it set that state.
+        return state.load (std::memory_order_acquire);
+    }
 
-    // Audio side: the memory moved by n samples under the grain.
-    void shift (int numSamples) noexcept;
+    // Audio side, on an Idle or Finished voice: asks for a grain drawn with these values.
+    void request (const GrainRequest& values) noexcept;
+    // Audio side, on a Finished voice that is no longer wanted.
+    void release() noexcept;
 
-    // Audio side, around the rendering of one block (GrainRenderer, possibly on several
-    // threads): beginBlock takes a pending fade-out request and describes what the grain plays
-    // in a block of numSamples over numChannels; finishBlock advances the grain past it.
-    GrainBlock beginBlock (int numSamples, int numChannels) noexcept;
-    void finishBlock (const GrainBlock& block) noexcept;
-
-    // What the grain would play in such a block now, without taking the fade-out request.
-    GrainBlock describeBlock (int numSamples, int numChannels) const noexcept;
-
+    // Drawing side, on a Requested voice: draws rate, direction, start, length, gain and pan from
+    // the request and five uniform random numbers, then marks the voice Playing.
+    void draw();
     void seed (std::uint32_t value) { generator.seed (value); }
 
-    std::atomic<int> state { Idle };
-    std::atomic<bool> fadeOutRequest { false };
+    // Audio side, on a Playing voice: the memory moved by n samples under the grain.
+    void shift (int numSamples) noexcept;
+    // Audio side, on a Playing voice: the clear action ends the grain with one fade-out.
+    void fadeOut() noexcept;
+    // Audio side, on a Playing voice: what it plays in a block of numSamples over numChannels
+    // (rendered by GrainRenderer, possibly on several threads), and the step past that block.
+    GrainBlock describeBlock (int numSamples, int numChannels) const noexcept;
+    void finishBlock (const GrainBlock& block) noexcept;
 
     int getStartPosition() const noexcept { return startPosition; }
     int getRemaining() const noexcept { return remaining; }
     double getRate() const noexcept { return rate; }
-    double getPosition() const noexcept { return position; }
     float getAmplitude() const noexcept { return amplitude; }
     float getPan() const noexcept { return pan; }
 
 private:
-    struct Parameters
-    {
-        explicit Parameters (juce::AudioProcessorValueTreeState& tree);
-
-        LiveParameter density, length, pitch, delayWarp, stereoSpread, feedback2, pitchSpread, pan, direction;
-    };
-
     double drawUnit() { return unit (generator); }
-    int lengthFor (double r2, float lengthFactor) const;
+    int lengthFor (double r2) const;
     void keepWithinRecording();
     float amplitudeFor (double r1) const;
 
-    const Parameters parameters;
+    std::atomic<GrainState> state { Idle };
+
     const juce::uint32 maxBlockSize;
     const double fadeLength;
     const juce::uint64 recordLength;
 
+    GrainRequest requested;
     int startPosition = 0;
     int remaining = 0;
     double rate = 1.0;
     double position = 0.0;
     float amplitude = 0.0f;
     float pan = 0.5f;
-    PublishedValues drawnWith;
 
     std::mt19937 generator;
     std::uniform_real_distribution<double> unit { 0.0, 1.0 };

@@ -1,11 +1,10 @@
 #include "engine/GrainGenThread.h"
 
-#include "engine/GrainEngine.h"
+#include "engine/GrainPool.h"
 
-GrainGenThread::GrainGenThread (GrainEngine& owner, juce::CriticalSection& lock)
+GrainGenThread::GrainGenThread (GrainPool& grainPool)
     : juce::Thread ("Nimbra: Grain Generation")
-    , engine (&owner)
-    , grainLock (&lock)
+    , pool (grainPool)
 {
 }
 
@@ -21,20 +20,12 @@ void GrainGenThread::run()
         wait (wakeIntervalMs);
         if (threadShouldExit())
             return;
-        if (!audioThreadDraws.load (std::memory_order_relaxed))
-            drawRequestedGrains();
+        if (!idle.load (std::memory_order_relaxed))
+            pool.drawRequested();
     }
 }
 
-// The values are read before the lock, so every grain drawn in one pass shares them.
-void GrainGenThread::drawRequestedGrains()
+void GrainGenThread::setAudioThreadDraws (bool audioThreadDraws) noexcept
 {
-    const auto published = readPublished();
-    const juce::ScopedLock lock (*grainLock);
-    engine->drawRequestedGrains (published);
-}
-
-PublishedValues GrainGenThread::readPublished() const noexcept
-{
-    return { warpCurve.load(), nearDelay.load(), farDelay.load(), syncPhase.load() };
+    idle.store (audioThreadDraws, std::memory_order_relaxed);
 }

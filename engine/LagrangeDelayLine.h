@@ -13,9 +13,8 @@
 // works out the read setting (tapFor), which depends only on the delay, and passes it to each
 // read, so lines read at the same delay share it.
 //
-// Threads: setMaximumDelayInSamples allocates and runs outside processing; reset may run on
-// the message thread as the clear action; everything else runs on one thread and allocates
-// nothing.
+// Threads: setMaximumDelayInSamples allocates and runs outside processing; everything else
+// runs on the one thread that processes and allocates nothing.
 class LagrangeDelayLine
 {
 public:

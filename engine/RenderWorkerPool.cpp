@@ -109,7 +109,7 @@ void RenderWorkerPool::stop()
     workers.clear();
 }
 
-void RenderWorkerPool::run (Job job, void* context, int numItems) noexcept
+void RenderWorkerPool::run (Job job, const void* context, int numItems) noexcept
 {
     if (numItems <= 0)
         return;

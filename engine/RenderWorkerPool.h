@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/RenderPool.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
@@ -17,13 +19,11 @@
 //
 // Between jobs a worker spins for at most spinTimeMs, so back-to-back blocks find it awake,
 // then sleeps on its semaphore: an idle plug-in costs no processor time.
-class RenderWorkerPool
+class RenderWorkerPool : public RenderPool
 {
 public:
-    using Job = void (*) (void* context, int item);
-
     RenderWorkerPool();
-    ~RenderWorkerPool();
+    ~RenderWorkerPool() override;
 
     RenderWorkerPool (const RenderWorkerPool&) = delete;
     RenderWorkerPool& operator= (const RenderWorkerPool&) = delete;
@@ -31,13 +31,13 @@ public:
     // Starts one worker per hardware thread beyond the caller's own (at most maxWorkers).
     void start();
     void stop();
-    int getNumWorkers() const noexcept { return static_cast<int> (workers.size()); }
-
-    // Runs job (context, i) for every i in [0, numItems) and returns when all are done.
-    void run (Job job, void* context, int numItems) noexcept;
+    int getNumWorkers() const noexcept override { return static_cast<int> (workers.size()); }
 
     static constexpr int maxWorkers = 15;
     static constexpr double spinTimeMs = 0.5;
+
+protected:
+    void run (Job job, const void* context, int numItems) noexcept override;
 
 private:
     class Worker;
@@ -53,9 +53,14 @@ private:
     static constexpr std::uint64_t itemMask = 0xffffffffu;
 
     std::atomic<std::uint64_t> claims { 0 };
+    // Incremented by whoever finished an item (acq_rel), read by run() with acquire: once it
+    // reaches the count, every item's writes are visible to the caller.
     std::atomic<int> completed { 0 };
+    // Written by run() before it publishes the claim word, read by a thread after a successful
+    // claim: relaxed suffices, the claim word's store and the claim's acquire order them.
     std::atomic<Job> currentJob { nullptr };
-    std::atomic<void*> currentContext { nullptr };
+    std::atomic<const void*> currentContext { nullptr };
+    // Written by stop() outside processing, read by the workers between jobs and before sleeping.
     std::atomic<bool> stopping { false };
     std::vector<std::unique_ptr<Worker>> workers;
 };

@@ -1,23 +1,21 @@
 #pragma once
 
-#include "engine/FeedbackDelay.h"
-#include "engine/GrainEngine.h"
-#include "engine/LiveParameter.h"
+#include "engine/BlockChain.h"
+#include "plugin/EngineSettingsReader.h"
 #include "plugin/TailLength.h"
 #include "ql/audio/AudioProcessor.h"
 #include "ql/presets/PresetLibrary.h"
 
-#include <array>
 #include <atomic>
+#include <optional>
 
-// The Nimbra plug-in: the processor the factory creates for every instance. Each block runs
-// input gain, the input meter, the mid/side pre-width and the "Feedback 1" echo stage on a
-// private copy of the input, lets the grain engine record it and play its grains, and mixes
-// the grains (after the output gain) with the untouched input by an equal-power law.
+// The Nimbra plug-in: the processor the factory creates for every instance. It reads its
+// parameters and the host's transport into the engine's settings once per block and runs the
+// block chain (engine/BlockChain) on the host's block.
 //
 // Threads: prepare and process run on the audio thread under the frame's locks; process
-// allocates nothing. The editor reads the two levels and writes the multi-threading switch
-// (atomics) and runs the clear action on the message thread.
+// allocates nothing. The editor reads the two levels, writes the multi-threading switch and
+// asks for the clear action on the message thread; all of them are atomics or requests.
 class NimbraAudioProcessor : public ql::AudioProcessor
 {
 public:
@@ -32,16 +30,21 @@ public:
     // What can still sound after the input stops; see TailLength.
     double getTailLengthSeconds() const override;
 
-    // Silences the delay memory and the echo line; playing grains fade out.
-    void clearDelays();
+    // Silences the delay memory and the echo at the next block; playing grains fade out.
+    void clearDelays() noexcept;
 
-    GrainEngine& getEngine() noexcept { return engine; }
-    const FeedbackDelay& getFeedbackDelay() const noexcept { return feedbackDelay; }
+    // Makes every grain voice's random sequence reproducible from this seed, from now on and
+    // after every later preparation (renders that must come out the same every time).
+    void seedGenerators (std::uint32_t seed);
 
-    // Linear levels of the engine's input and output, published every block.
+    BlockChain& getChain() noexcept { return chain; }
+
+    // Linear levels of the engine's input and output, written by the audio thread every block
+    // and read by the editor's timer. Relaxed: each is a value of its own.
     std::atomic<float> inputLevel { 0.0f };
     std::atomic<float> outputLevel { 0.0f };
-    // Renders the grains on the worker pool; read once per block.
+    // Renders the grains on the render pool. Written by the editor and by prepare, read once per
+    // block. Relaxed: a switch that carries no data.
     std::atomic<bool> multiThreading { true };
 
     // The presets, with the current one and its modified mark, kept here so they outlive the
@@ -49,35 +52,8 @@ public:
     ql::PresetLibrary& getPresetLibrary() noexcept { return presetLibrary; }
 
 private:
-    struct ChainParameters
-    {
-        explicit ChainParameters (juce::AudioProcessorValueTreeState& tree);
-
-        LiveParameter dryWet, delay, delayBpm, preWidth, inputGain, outputGain, feedback1, bpmSnap;
-    };
-
-    struct BlockSettings
-    {
-        float mix;
-        float width;
-        float delaySamples;
-        int syncPhase;
-    };
-
-    BlockSettings readBlockSettings (const ql::ProcessContext& context) noexcept;
-    void processChunk (const juce::dsp::AudioBlock<float>& host, const BlockSettings& settings) noexcept;
-    void applyPreWidth (const juce::dsp::AudioBlock<float>& main, float width) noexcept;
-    float levelOf (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) const noexcept;
-    static void replaceNonFiniteSamples (const juce::dsp::AudioBlock<float>& block) noexcept;
-
-    GrainEngine engine;
-    FeedbackDelay feedbackDelay;
-    juce::AudioBuffer<float> wetBuffer;
-    juce::AudioBuffer<float> mainBuffer;
-    juce::AudioBuffer<float> scratchBuffer;
-    juce::dsp::Gain<float> inputGain;
-    juce::dsp::Gain<float> outputGain;
-    const ChainParameters chainParameters;
+    BlockChain chain;
+    std::optional<EngineSettingsReader> settingsReader;
     const TailLength tailLength;
     double sampleRate = 0.0;
     ql::PresetLibrary presetLibrary;

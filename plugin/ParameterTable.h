@@ -85,4 +85,10 @@ constexpr const Entry* find (std::string_view parameterId)
             return &entry;
     return nullptr;
 }
+
+// The default of a parameter, looked up while compiling: an unknown ID does not compile.
+consteval float defaultOf (std::string_view parameterId)
+{
+    return find (parameterId)->defaultValue;
+}
 } // namespace ParameterTable

@@ -1,7 +1,7 @@
 #include "plugin/TailLength.h"
 
+#include "engine/DelayMemory.h"
 #include "engine/FeedbackDelay.h"
-#include "engine/GrainEngine.h"
 #include "plugin/ParameterIds.h"
 #include "plugin/ParameterTable.h"
 
@@ -42,8 +42,8 @@ double TailLength::drainSeconds (double sampleRate) noexcept
                                                 static_cast<double> (std::numeric_limits<float>::min())) *
                                       FeedbackDelay::smoothingSeconds;
 
-    const auto memorySeconds = static_cast<double> (GrainEngine::memorySeconds) +
-                               static_cast<double> (GrainEngine::memoryGuardSamples) / sampleRate;
+    const auto memorySeconds = static_cast<double> (DelayMemory::memorySeconds) +
+                               static_cast<double> (DelayMemory::guardSamples) / sampleRate;
 
     return feedbackGlideSeconds + FeedbackDelay::maxDelaySeconds + memorySeconds + filterRingDownSeconds;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/LiveParameter.h"
+#include "plugin/LiveParameter.h"
 
 // How long the plug-in can still sound after its input falls silent: the answer to the
 // host's tail question.

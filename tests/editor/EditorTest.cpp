@@ -262,12 +262,15 @@ TEST_F (EditorTest, LoadingAPresetClearsTheDelayMemory)
             buffer.setSample (0, i, 0.5f);
         processor.processBlock (buffer, midi);
     }
-    const auto& memory = processor.getEngine().getMemory();
+    const auto& memory = processor.getChain().getEngine().getMemory().getBuffer();
     ASSERT_GT (memory.getMagnitude (0, memory.getNumSamples()), 0.0f);
 
     auto& e = open();
     ASSERT_TRUE (e.getPresetBar().onPresetLoaded);
     e.getPresetBar().onPresetLoaded();
+    // The audio thread carries the clear action out at its next block.
+    buffer.clear();
+    processor.processBlock (buffer, midi);
     EXPECT_EQ (memory.getMagnitude (0, memory.getNumSamples()), 0.0f);
 }
 

@@ -103,10 +103,8 @@ TEST (FeedbackDelay, MatchesThePlainEchoStageBitForBit)
         float* const ourChannels[] = { ours[0].data(), ours[1].data() };
         float* const theirChannels[] = { theirs[0].data(), theirs[1].data() };
 
-        echo.targetDelay = setting.delaySamples;
-        echo.targetFeedback = setting.feedback;
         echo.process (juce::dsp::AudioBlock<float> { ourChannels, numChannels, static_cast<size_t> (length) },
-                      1.0f, 1.0f);
+                      setting.delaySamples, setting.feedback);
         plain.process (theirChannels, length, setting.delaySamples, setting.feedback);
         for (size_t c = 0; c < numChannels; ++c)
             ASSERT_EQ (std::memcmp (ours[c].data(), theirs[c].data(), ours[c].size() * sizeof (float)), 0)

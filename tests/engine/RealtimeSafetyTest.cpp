@@ -1,8 +1,6 @@
-// Counts heap allocations made on the audio thread while the processor renders.
+// Counts heap allocations made on the audio thread while the block chain renders.
 
-#include "plugin/NimbraAudioProcessor.h"
-#include "plugin/ParameterIds.h"
-#include "tests/support/ParameterHelpers.h"
+#include "engine/BlockChain.h"
 
 #include <gtest/gtest.h>
 
@@ -52,8 +50,6 @@ void operator delete[] (void* memory, std::size_t) noexcept
 
 namespace
 {
-namespace id = ParameterIds;
-
 class ScopedAllocationCount
 {
 public:
@@ -69,32 +65,36 @@ TEST (RealtimeSafety, ProcessAllocatesNothingOnEitherPathAtAnyDensity)
     constexpr int blocksPerCase = 120;
 
     for (const auto multiThreading : { false, true })
-        for (const auto density : { 1.0f, 12.0f, 64.0f, 128.0f })
+        for (const auto density : { 1, 12, 64, 128 })
         {
-            NimbraAudioProcessor processor;
-            processor.prepareToPlay (sampleRate, blockSize);
-            processor.multiThreading = multiThreading;
-            nimbra::test::setParameter (processor.getValueTreeState(), id::density, density);
-            nimbra::test::setParameter (processor.getValueTreeState(), id::feedback1, 0.5f);
-            nimbra::test::setParameter (processor.getValueTreeState(), id::feedback2, 0.5f);
+            BlockChain chain;
+            chain.prepare ({ sampleRate, blockSize, 2 }, {});
+            EngineSettings settings;
+            settings.multiThreading = multiThreading;
+            settings.grains.density = density;
+            settings.echoFeedback = 0.5f;
+            settings.grains.feedback = 0.5f;
+            settings.delay = DelayTime::free (0.3f, sampleRate);
 
             juce::AudioBuffer<float> buffer (2, blockSize);
-            juce::MidiBuffer midi;
             juce::Random random { 5 };
             allocationsWhileCounting = 0;
 
             for (int block = 0; block < blocksPerCase; ++block)
             {
-                // Keep both filters gliding, so coefficients are recomputed in most blocks.
-                const auto cutoff = block % 2 == 0 ? 300.0f : 9000.0f;
-                nimbra::test::setParameter (processor.getValueTreeState(), id::loPassFreq, cutoff);
-                nimbra::test::setParameter (processor.getValueTreeState(), id::hiPassFreq, cutoff / 10.0f);
+                // Keep both filters gliding, so coefficients are recomputed in most blocks, and
+                // ask for the clear action now and then.
+                settings.lowPassHz = block % 2 == 0 ? 300.0f : 9000.0f;
+                settings.highPassHz = settings.lowPassHz / 10.0f;
+                if (block % 40 == 39)
+                    chain.requestClear();
                 for (int c = 0; c < 2; ++c)
                     for (int i = 0; i < blockSize; ++i)
                         buffer.setSample (c, i, random.nextFloat() - 0.5f);
 
                 const ScopedAllocationCount counting;
-                processor.processBlock (buffer, midi);
+                const juce::ScopedNoDenormals noDenormals;
+                chain.process (juce::dsp::AudioBlock<float> (buffer), settings);
             }
 
             EXPECT_EQ (allocationsWhileCounting.load(), 0)

@@ -66,7 +66,7 @@ TEST (FactoryPresets, EveryPresetSoundsAndRingsOut)
         NimbraAudioProcessor processor;
         processor.setNonRealtime (true);
         processor.prepareToPlay (sampleRate, blockSize);
-        processor.getEngine().seedGenerators (seed);
+        processor.seedGenerators (seed);
         ASSERT_TRUE (processor.getPresetLibrary().load (preset));
 
         juce::AudioBuffer<float> buffer (2, blockSize);

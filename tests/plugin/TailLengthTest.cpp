@@ -78,7 +78,7 @@ public:
         processor.setPlayHead (&playHead);
         processor.setNonRealtime (true);
         processor.prepareToPlay (sampleRate, blockSize);
-        processor.getEngine().seedGenerators (grainSeed);
+        processor.seedGenerators (grainSeed);
     }
 
     void apply (const std::vector<Setting>& settings)

@@ -1,4 +1,4 @@
-#include "engine/LiveParameter.h"
+#include "plugin/LiveParameter.h"
 
 LiveParameter::LiveParameter (juce::AudioProcessorValueTreeState& parameters, const char* parameterId)
 {

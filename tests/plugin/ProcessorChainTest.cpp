@@ -1,8 +1,11 @@
 #include "plugin/NimbraAudioProcessor.h"
 #include "plugin/ParameterIds.h"
+#include "tests/support/BufferHelpers.h"
 #include "tests/support/ParameterHelpers.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace
 {
@@ -19,7 +22,7 @@ public:
     PositionInfo info;
 };
 
-class BlockChain : public testing::Test
+class ProcessorChain : public testing::Test
 {
 protected:
     void SetUp() override
@@ -81,7 +84,7 @@ protected:
 };
 } // namespace
 
-TEST_F (BlockChain, DryOnlyMixPassesTheInputExactly)
+TEST_F (ProcessorChain, DryOnlyMixPassesTheInputExactly)
 {
     set (id::dryWet, 0.0f);
     set (id::feedback1, 0.7f);
@@ -96,7 +99,7 @@ TEST_F (BlockChain, DryOnlyMixPassesTheInputExactly)
     }
 }
 
-TEST_F (BlockChain, FullyWetOutputIsTheGrainsAlone)
+TEST_F (ProcessorChain, FullyWetOutputIsTheGrainsAlone)
 {
     set (id::density, 32.0f);
     set (id::delay, 0.01f);
@@ -121,29 +124,48 @@ TEST_F (BlockChain, FullyWetOutputIsTheGrainsAlone)
     EXPECT_GT (processor.outputLevel.load(), 0.0f);
 }
 
-TEST_F (BlockChain, UnusableHostTempoCountsAsOneHundredTwentyBpm)
+// A host tempo that is missing or makes no sense plays the tempo-synced delay at 120 BPM: the
+// render is the same, bit for bit, as one at 120 BPM, and differs from one at 90 BPM.
+TEST_F (ProcessorChain, UnusableHostTempoCountsAsOneHundredTwentyBpm)
 {
-    ScriptedPlayHead playHead;
-    processor.setPlayHead (&playHead);
-    const double tempos[] = { 0.0, -90.0, std::numeric_limits<double>::quiet_NaN(),
-                              std::numeric_limits<double>::infinity() };
-    for (const auto tempo : tempos)
+    const auto renderAt = [this] (std::optional<double> tempo)
     {
-        playHead.info.setBpm (tempo);
-        auto buffer = noiseBlock (2, blockSize);
-        process (buffer);
-        EXPECT_EQ (processor.getEngine().bpm, 120.0) << tempo;
-        EXPECT_TRUE (allFinite (buffer));
-    }
+        ScriptedPlayHead playHead;
+        if (tempo.has_value())
+            playHead.info.setBpm (*tempo);
+        NimbraAudioProcessor target;
+        target.setPlayHead (&playHead);
+        target.setNonRealtime (true);
+        target.seedGenerators (5);
+        target.prepareToPlay (sampleRate, blockSize);
+        setParameter (target.getValueTreeState(), id::bpmSnap, 1.0f);
+        setParameter (target.getValueTreeState(), id::delayBpm, 3.0f);
+        setParameter (target.getValueTreeState(), id::feedback1, 0.5f);
+        setParameter (target.getValueTreeState(), id::delayWarp, 0.0f);
 
-    playHead.info.setBpm (90.0);
-    auto buffer = noiseBlock (2, blockSize);
-    process (buffer);
-    EXPECT_EQ (processor.getEngine().bpm, 90.0);
-    processor.setPlayHead (nullptr);
+        juce::AudioBuffer<float> output (2, 120 * blockSize);
+        juce::MidiBuffer midi;
+        for (int b = 0; b < 120; ++b)
+        {
+            auto buffer = noiseBlock (2, blockSize, b);
+            target.processBlock (buffer, midi);
+            for (int c = 0; c < 2; ++c)
+                output.copyFrom (c, b * blockSize, buffer, c, 0, blockSize);
+        }
+        target.setPlayHead (nullptr);
+        return output;
+    };
+    const auto reference = renderAt (120.0);
+    ASSERT_TRUE (allFinite (reference));
+    const std::optional<double> unusable[] = { std::nullopt, 0.0, -90.0,
+                                               std::numeric_limits<double>::quiet_NaN(),
+                                               std::numeric_limits<double>::infinity() };
+    for (const auto tempo : unusable)
+        EXPECT_TRUE (nimbra::test::identicalSamples (renderAt (tempo), reference)) << tempo.value_or (-1.0);
+    EXPECT_FALSE (nimbra::test::identicalSamples (renderAt (90.0), reference));
 }
 
-TEST_F (BlockChain, NonFiniteInputNeverReachesTheDelayMemory)
+TEST_F (ProcessorChain, NonFiniteInputNeverReachesTheDelayMemory)
 {
     set (id::feedback1, 0.9f);
     set (id::feedback2, 0.9f);
@@ -158,10 +180,10 @@ TEST_F (BlockChain, NonFiniteInputNeverReachesTheDelayMemory)
         process (buffer);
         ASSERT_TRUE (allFinite (buffer)) << block;
     }
-    EXPECT_TRUE (allFinite (processor.getEngine().getMemory()));
+    EXPECT_TRUE (allFinite (processor.getChain().getEngine().getMemory().getBuffer()));
 }
 
-TEST_F (BlockChain, PreWidthScalesTheSideSignal)
+TEST_F (ProcessorChain, PreWidthScalesTheSideSignal)
 {
     struct Case
     {
@@ -178,16 +200,16 @@ TEST_F (BlockChain, PreWidthScalesTheSideSignal)
         juce::FloatVectorOperations::fill (buffer.getWritePointer (0), 1.0f, blockSize);
         process (buffer);
 
-        const auto& memory = processor.getEngine().getMemory();
-        const auto& engine = processor.getEngine();
+        const auto& memory = processor.getChain().getEngine().getMemory();
+        const auto& samples = memory.getBuffer();
         const auto newest =
-            (engine.getBasePosition() + engine.getRecordLength() - 1) % memory.getNumSamples();
-        EXPECT_FLOAT_EQ (memory.getSample (0, newest), c.left) << c.width;
-        EXPECT_FLOAT_EQ (memory.getSample (1, newest), c.right) << c.width;
+            (memory.getBasePosition() + memory.getRecordLength() - 1) % samples.getNumSamples();
+        EXPECT_FLOAT_EQ (samples.getSample (0, newest), c.left) << c.width;
+        EXPECT_FLOAT_EQ (samples.getSample (1, newest), c.right) << c.width;
     }
 }
 
-TEST_F (BlockChain, SidechainChannelsCountAsSilentInTheLevels)
+TEST_F (ProcessorChain, SidechainChannelsCountAsSilentInTheLevels)
 {
     const auto constant = [] (int channels)
     {
@@ -212,7 +234,7 @@ TEST_F (BlockChain, SidechainChannelsCountAsSilentInTheLevels)
     EXPECT_NEAR (processor.inputLevel.load(), stereoLevel / 2.0f, 1.0e-4f);
 }
 
-TEST_F (BlockChain, MonoBusRendersGrainsOnItsOneChannel)
+TEST_F (ProcessorChain, MonoBusRendersGrainsOnItsOneChannel)
 {
     const juce::AudioProcessor::BusesLayout mono { { juce::AudioChannelSet::mono(),
                                                      juce::AudioChannelSet::disabled() },
@@ -233,7 +255,7 @@ TEST_F (BlockChain, MonoBusRendersGrainsOnItsOneChannel)
     EXPECT_GT (loudest, 0.01f);
 }
 
-TEST_F (BlockChain, SurvivesEveryFormatAndBlockLengthAHostMayUse)
+TEST_F (ProcessorChain, SurvivesEveryFormatAndBlockLengthAHostMayUse)
 {
     set (id::density, 64.0f);
     set (id::feedback2, 0.8f);
@@ -255,7 +277,7 @@ TEST_F (BlockChain, SurvivesEveryFormatAndBlockLengthAHostMayUse)
     }
 }
 
-TEST_F (BlockChain, OfflineRendersDrawTheirGrainsWithoutWaiting)
+TEST_F (ProcessorChain, OfflineRendersDrawTheirGrainsWithoutWaiting)
 {
     set (id::density, 40.0f);
     processor.setNonRealtime (true);
@@ -263,12 +285,13 @@ TEST_F (BlockChain, OfflineRendersDrawTheirGrainsWithoutWaiting)
     process (buffer);
 
     int playing = 0;
-    for (int i = 0; i < processor.getEngine().getNumGrains(); ++i)
-        playing += processor.getEngine().getGrain (i).state.load() == Playing ? 1 : 0;
+    const auto& pool = processor.getChain().getEngine().getPool();
+    for (int i = 0; i < pool.size(); ++i)
+        playing += pool[i].getState() == Playing ? 1 : 0;
     EXPECT_EQ (playing, 40);
 }
 
-TEST_F (BlockChain, MultiThreadingFollowsTheUserSettingAtPrepare)
+TEST_F (ProcessorChain, MultiThreadingFollowsTheUserSettingAtPrepare)
 {
     EXPECT_TRUE (processor.multiThreading.load());
     processor.getSettings().set (id::multiThreading, false);
@@ -277,7 +300,9 @@ TEST_F (BlockChain, MultiThreadingFollowsTheUserSettingAtPrepare)
     processor.getSettings().remove (id::multiThreading);
 }
 
-TEST_F (BlockChain, ClearActionSilencesTheDelayMemory)
+// The clear action is carried out by the audio thread at the start of the next block: the echo
+// and the recording are silent from then on, so a silent block leaves the memory silent.
+TEST_F (ProcessorChain, ClearActionSilencesTheDelayMemoryAtTheNextBlock)
 {
     set (id::feedback1, 0.5f);
     for (int block = 0; block < 10; ++block)
@@ -285,17 +310,21 @@ TEST_F (BlockChain, ClearActionSilencesTheDelayMemory)
         auto buffer = noiseBlock (2, blockSize, block);
         process (buffer);
     }
-    const auto& memory = processor.getEngine().getMemory();
+    const auto& memory = processor.getChain().getEngine().getMemory().getBuffer();
     ASSERT_GT (memory.getMagnitude (0, memory.getNumSamples()), 0.0f);
 
     processor.clearDelays();
+    EXPECT_GT (memory.getMagnitude (0, memory.getNumSamples()), 0.0f);
+    juce::AudioBuffer<float> silence (2, blockSize);
+    silence.clear();
+    process (silence);
     EXPECT_EQ (memory.getMagnitude (0, memory.getNumSamples()), 0.0f);
 }
 
 // The pool may only change who computes the echo stage and the output stage's channels, never
 // a bit of the result: a long run through every stage with both feedback paths, moving echo
 // time and gliding filters, grains drawn on the audio thread from one seed.
-TEST_F (BlockChain, ParallelProcessingGivesTheSerialOutputBitForBit)
+TEST_F (ProcessorChain, ParallelProcessingGivesTheSerialOutputBitForBit)
 {
     constexpr int longBlock = 512;
     constexpr int numBlocks = 400;
@@ -320,7 +349,7 @@ TEST_F (BlockChain, ParallelProcessingGivesTheSerialOutputBitForBit)
         target.setNonRealtime (true);
         target.prepareToPlay (sampleRate, longBlock);
         target.multiThreading = multiThreading;
-        target.getEngine().seedGenerators (grainSeed);
+        target.seedGenerators (grainSeed);
 
         juce::AudioBuffer<float> output (2, numBlocks * longBlock);
         for (int b = 0; b < numBlocks; ++b)

@@ -2,7 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-// Read access to one parameter's atomic raw value, as the audio path and the worker use it.
+// Read access to one parameter's atomic raw value, as the audio path reads it once per block.
 // A value outside the parameter's range (or not a number, which a misbehaving host can send)
 // is brought back into the range, so no such value can reach the DSP.
 class LiveParameter
@@ -13,6 +13,8 @@ public:
 
     float load() const noexcept
     {
+        // Written by the framework on whichever thread sets the parameter, read here on the
+        // audio thread. Relaxed: each parameter is a value of its own, read once per block.
         const auto raw = value->load (std::memory_order_relaxed);
         if (!std::isfinite (raw))
             return fallback;

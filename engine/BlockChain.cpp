@@ -1,0 +1,170 @@
+#include "engine/BlockChain.h"
+
+namespace
+{
+constexpr double gainRampSeconds = 0.01;
+constexpr int stereo = 2;
+
+void sizeAndClear (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
+{
+    if (buffer.getNumChannels() != numChannels || buffer.getNumSamples() != numSamples)
+        buffer.setSize (numChannels, numSamples);
+    for (int channel = 0; channel < numChannels; ++channel)
+        juce::FloatVectorOperations::clear (buffer.getWritePointer (channel), numSamples);
+}
+
+juce::dsp::AudioBlock<float> blockOf (juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    return juce::dsp::AudioBlock<float> (buffer).getSubBlock (0, static_cast<size_t> (numSamples));
+}
+} // namespace
+
+BlockChain::BlockChain() = default;
+
+void BlockChain::prepare (const juce::dsp::ProcessSpec& hostSpec, const Layout& busLayout)
+{
+    layout = busLayout;
+    const auto numChannels = juce::jmax (1, static_cast<int> (hostSpec.numChannels));
+    const auto maxBlockSize = juce::jmax (1, static_cast<int> (hostSpec.maximumBlockSize));
+    const juce::dsp::ProcessSpec spec { hostSpec.sampleRate, static_cast<juce::uint32> (maxBlockSize),
+                                        static_cast<juce::uint32> (numChannels) };
+
+    sizeAndClear (mainBuffer, numChannels, maxBlockSize);
+    sizeAndClear (wetBuffer, numChannels, maxBlockSize);
+    sizeAndClear (scratchBuffer, numChannels, maxBlockSize);
+
+    echo.prepare (spec);
+    renderPool.start();
+    engine.prepare (spec);
+
+    inputGain.prepare (spec);
+    outputGain.prepare (spec);
+    inputGain.setRampDurationSeconds (gainRampSeconds);
+    outputGain.setRampDurationSeconds (gainRampSeconds);
+}
+
+std::optional<BlockChain::Levels> BlockChain::process (const juce::dsp::AudioBlock<float>& host,
+                                                       const EngineSettings& settings) noexcept
+{
+    if (host.getNumSamples() == 0 || mainBuffer.getNumSamples() == 0)
+        return {};
+
+    // Relaxed: the flag carries no data (see its declaration); exchange, since taking it clears it.
+    if (clearRequested.exchange (false, std::memory_order_relaxed))
+    {
+        engine.clear();
+        echo.reset();
+    }
+
+    // A non-finite input sample would poison ten seconds of delay memory and every later grain.
+    replaceNonFiniteSamples (host);
+
+    inputGain.setGainLinear (settings.inputGain);
+    outputGain.setGainLinear (settings.outputGain);
+
+    Levels levels;
+    const auto pieceLength = static_cast<size_t> (mainBuffer.getNumSamples());
+    for (size_t start = 0; start < host.getNumSamples(); start += pieceLength)
+    {
+        const auto length = std::min (pieceLength, host.getNumSamples() - start);
+        levels = processPiece (host.getSubBlock (start, length), settings);
+    }
+    return levels;
+}
+
+BlockChain::Levels BlockChain::processPiece (const juce::dsp::AudioBlock<float>& host,
+                                             const EngineSettings& settings) noexcept
+{
+    const auto numSamples = static_cast<int> (host.getNumSamples());
+    const auto main = blockOf (mainBuffer, numSamples);
+    const auto wet = blockOf (wetBuffer, numSamples);
+    main.clear();
+    main.copyFrom (host);
+
+    Levels levels;
+    auto mainForGain = main;
+    inputGain.process (juce::dsp::ProcessContextReplacing<float> { mainForGain });
+    levels.input = levelOf (mainBuffer, layout.inputChannels, numSamples);
+
+    if (layout.outputChannels == stereo && main.getNumChannels() >= stereo)
+        applyPreWidth (main, settings.preWidth);
+
+    echo.process (main, settings.delay.samples, settings.echoFeedback);
+    engine.process (main, wet, settings);
+
+    levels.output = levelOf (wetBuffer, layout.outputChannels, numSamples) * outputGain.getGainLinear();
+
+    const auto dryGain = std::sqrt (1.0f - settings.mix);
+    const auto wetGain = std::sqrt (settings.mix);
+    for (size_t channel = 0; channel < host.getNumChannels(); ++channel)
+    {
+        juce::FloatVectorOperations::multiply (host.getChannelPointer (channel), dryGain, numSamples);
+        if (channel < wet.getNumChannels())
+            juce::FloatVectorOperations::multiply (wet.getChannelPointer (channel), wetGain, numSamples);
+    }
+
+    auto wetForGain = wet;
+    outputGain.process (juce::dsp::ProcessContextReplacing<float> { wetForGain });
+
+    const auto channels = std::min (host.getNumChannels(), wet.getNumChannels());
+    for (size_t channel = 0; channel < channels; ++channel)
+        juce::FloatVectorOperations::add (host.getChannelPointer (channel), wet.getChannelPointer (channel),
+                                          numSamples);
+    return levels;
+}
+
+// Mid/side: 1 keeps the image, 0 folds it to the mono sum, 2 leaves only the side signal.
+void BlockChain::applyPreWidth (const juce::dsp::AudioBlock<float>& main, float width) noexcept
+{
+    const auto w = width * 0.5f;
+    const auto numSamples = static_cast<int> (main.getNumSamples());
+    auto* left = main.getChannelPointer (0);
+    auto* right = main.getChannelPointer (1);
+    auto* mid = scratchBuffer.getWritePointer (0);
+    auto* side = scratchBuffer.getWritePointer (1);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        mid[i] = (left[i] + right[i]) * (1.0f - w);
+        side[i] = (left[i] - right[i]) * w;
+        left[i] = mid[i] + side[i];
+        right[i] = mid[i] - side[i];
+    }
+}
+
+// The mean of the channels' RMS levels over the first numChannels channels, divided by the
+// input channel count; channels the buffer lacks count as silent. No inputs read 0.
+float BlockChain::levelOf (const juce::AudioBuffer<float>& buffer, int numChannels,
+                           int numSamples) const noexcept
+{
+    const auto inputs = layout.inputChannels;
+    if (numSamples < 1 || inputs <= 0)
+        return 0.0f;
+
+    double sum = 0.0;
+    for (int channel = 0; channel < numChannels && channel < buffer.getNumChannels(); ++channel)
+    {
+        const auto* samples = buffer.getReadPointer (channel);
+        double squares = 0.0;
+        for (int i = 0; i < numSamples; ++i)
+            squares += static_cast<double> (samples[i] * samples[i]);
+        sum += std::sqrt (squares / numSamples);
+    }
+    return static_cast<float> (sum / inputs);
+}
+
+void BlockChain::replaceNonFiniteSamples (const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
+    {
+        auto* samples = block.getChannelPointer (channel);
+        for (size_t i = 0; i < block.getNumSamples(); ++i)
+            if (!std::isfinite (samples[i]))
+                samples[i] = 0.0f;
+    }
+}
+
+void BlockChain::requestClear() noexcept
+{
+    clearRequested.store (true, std::memory_order_relaxed);
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "engine/EngineSettings.h"
+#include "engine/FeedbackDelay.h"
+#include "engine/GrainEngine.h"
+#include "engine/RenderWorkerPool.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <atomic>
+#include <optional>
+
+// Nimbra's whole audio path for one block, in place on the host's block: input gain, input
+// meter, mid/side pre-width and the "Feedback 1" echo on a private copy of the input; the grain
+// engine records that copy and plays its grains; output meter; the grains, after the output
+// gain, mixed with the untouched input by an equal-power law.
+//
+// Threads: prepare and process on the audio thread, never overlapping, with denormals flushed
+// by the caller; process allocates nothing. requestClear and seedGenerators may be called from
+// any thread: the clear action is carried out by the audio thread at the start of its next
+// block, so nothing else ever writes a buffer the audio path reads.
+class BlockChain
+{
+public:
+    // The bus channels the meters count: the input level is averaged over every input channel
+    // (a sidechain's too), and pre-width applies to a stereo output only.
+    struct Layout
+    {
+        int inputChannels = 2;
+        int outputChannels = 2;
+    };
+
+    // Linear levels of one block: what the engine hears (after the input gain), and what it plays
+    // (before the mix, scaled by the output gain's target).
+    struct Levels
+    {
+        float input = 0.0f;
+        float output = 0.0f;
+    };
+
+    BlockChain();
+
+    void prepare (const juce::dsp::ProcessSpec& spec, const Layout& layout);
+
+    // Processes the block; blocks longer than the prepared maximum are taken in pieces. Returns
+    // the levels of the last piece, or nothing for an empty block or before prepare.
+    std::optional<Levels> process (const juce::dsp::AudioBlock<float>& host,
+                                   const EngineSettings& settings) noexcept;
+
+    // Silence the recording and the echo and fade the playing grains out, at the next block.
+    void requestClear() noexcept;
+
+    void seedGenerators (std::uint32_t seed) { engine.seedGenerators (seed); }
+
+    GrainEngine& getEngine() noexcept { return engine; }
+    const GrainEngine& getEngine() const noexcept { return engine; }
+
+private:
+    Levels processPiece (const juce::dsp::AudioBlock<float>& host, const EngineSettings& settings) noexcept;
+    void applyPreWidth (const juce::dsp::AudioBlock<float>& main, float width) noexcept;
+    float levelOf (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) const noexcept;
+    static void replaceNonFiniteSamples (const juce::dsp::AudioBlock<float>& block) noexcept;
+
+    // Before the engine, so that the engine is gone before the threads it renders with.
+    RenderWorkerPool renderPool;
+    GrainEngine engine { renderPool };
+    FeedbackDelay echo;
+    juce::AudioBuffer<float> mainBuffer;
+    juce::AudioBuffer<float> wetBuffer;
+    juce::AudioBuffer<float> scratchBuffer;
+    juce::dsp::Gain<float> inputGain;
+    juce::dsp::Gain<float> outputGain;
+    Layout layout;
+    // Set by any thread, taken by the audio thread at a block's start. Relaxed: the request
+    // carries no data, and the audio thread writes everything the clear touches.
+    std::atomic<bool> clearRequested { false };
+};

@@ -1,0 +1,56 @@
+#include "engine/DelayMemory.h"
+
+void DelayMemory::prepare (int numChannels, int sampleRateInt)
+{
+    recordLength = static_cast<int> (memorySeconds * static_cast<float> (sampleRateInt));
+    const auto length = recordLength + guardSamples;
+    if (buffer.getNumChannels() != numChannels || buffer.getNumSamples() != length)
+        buffer.setSize (numChannels, length);
+    clear();
+}
+
+// Cleared through the raw pointers: the buffer's is-clear flag must not let this be skipped,
+// since every write goes through raw pointers too.
+void DelayMemory::clear() noexcept
+{
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        juce::FloatVectorOperations::clear (buffer.getWritePointer (channel), buffer.getNumSamples());
+}
+
+void DelayMemory::advance (int numSamples) noexcept
+{
+    const auto length = buffer.getNumSamples();
+    basePosition += numSamples;
+    while (basePosition >= length)
+        basePosition -= length;
+}
+
+template <typename Write>
+void DelayMemory::forEachRecordedPosition (const juce::dsp::AudioBlock<float>& block, Write write) noexcept
+{
+    const auto numSamples = static_cast<int> (block.getNumSamples());
+    const auto memory = view();
+    const auto numChannels = std::min (buffer.getNumChannels(), static_cast<int> (block.getNumChannels()));
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto* destination = buffer.getWritePointer (channel);
+        const auto* source = block.getChannelPointer (static_cast<size_t> (channel));
+        for (int j = 0; j < numSamples; ++j)
+            write (destination[memory.indexOf (recordLength - numSamples + j)], source[j]);
+    }
+}
+
+void DelayMemory::record (const juce::dsp::AudioBlock<float>& input) noexcept
+{
+    forEachRecordedPosition (input, [] (float& stored, float sample) { stored = sample; });
+}
+
+void DelayMemory::addFeedback (const juce::dsp::AudioBlock<float>& output, float amount) noexcept
+{
+    forEachRecordedPosition (output, [amount] (float& stored, float sample) { stored += amount * sample; });
+}
+
+DelayMemoryView DelayMemory::view() const noexcept
+{
+    return { buffer.getArrayOfReadPointers(), buffer.getNumChannels(), buffer.getNumSamples(), basePosition };
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "engine/DelayMemoryView.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+// The engine's circular recording of the last ten seconds of its input, plus a guard of 2048
+// samples: S = R + 2048 samples per channel around a base index that advances with every block.
+// Relative position p lives at (base + trunc(p)) mod S; after each block's record the newest
+// sample sits at R - 1 and the oldest valid one at -2048.
+//
+// Threads: the audio thread alone (prepare, record, feedback, clear); grain renderers on the
+// render pool read it through a view while nobody writes it. Only prepare allocates.
+class DelayMemory
+{
+public:
+    static constexpr float memorySeconds = 10.0f;
+    static constexpr int guardSamples = 2048;
+
+    // Sizes the memory for the format (contents not kept) and silences it; the base position is
+    // kept, and the next advance brings it back into a smaller memory.
+    void prepare (int numChannels, int sampleRateInt);
+    void clear() noexcept;
+
+    // A block of numSamples is about to be recorded: everything moves numSamples into the past.
+    void advance (int numSamples) noexcept;
+    // Writes the block so that its last sample is the newest, at relative position R - 1.
+    void record (const juce::dsp::AudioBlock<float>& input) noexcept;
+    // Adds amount times the block onto the positions the last record wrote.
+    void addFeedback (const juce::dsp::AudioBlock<float>& output, float amount) noexcept;
+
+    DelayMemoryView view() const noexcept;
+    int getRecordLength() const noexcept { return recordLength; }
+    int getBasePosition() const noexcept { return basePosition; }
+    const juce::AudioBuffer<float>& getBuffer() const noexcept { return buffer; }
+
+private:
+    // Calls write (memory sample, block sample) for every sample of the block and the position
+    // the last record gave it, over the channels both have.
+    template <typename Write>
+    void forEachRecordedPosition (const juce::dsp::AudioBlock<float>& block, Write write) noexcept;
+
+    juce::AudioBuffer<float> buffer;
+    int recordLength = 0;
+    int basePosition = 0;
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "engine/DelayTime.h"
+
+#include "plugin/ParameterIds.h"
+#include "plugin/ParameterTable.h"
+
+// Everything the block chain needs for one block, in the engine's own units. Whoever drives
+// the chain (the plug-in, a test, a benchmark) fills one of these per block from its
+// parameters and the host's transport; the chain and its voices read nothing else. Every field
+// starts at the parameter's default, except the delay, which depends on the sample rate.
+struct EngineSettings
+{
+    // What shapes each new grain. It travels with every grain request to the thread that draws
+    // the grain, so a grain is drawn with the values of the block that asked for it.
+    struct Grains
+    {
+        // Voices kept busy, 1 to 128.
+        int density = static_cast<int> (ParameterTable::defaultOf (ParameterIds::density));
+        // Grain length as a factor on the delay.
+        float length = ParameterTable::defaultOf (ParameterIds::length);
+        // Transposition in semitones, and a random detune of up to half a semitone either way.
+        float pitch = ParameterTable::defaultOf (ParameterIds::pitch);
+        float pitchSpread = ParameterTable::defaultOf (ParameterIds::pitchSpread);
+        float stereoSpread = ParameterTable::defaultOf (ParameterIds::stereoSpread);
+        float pan = ParameterTable::defaultOf (ParameterIds::pan);
+        // Probability of a reversed grain.
+        float direction = ParameterTable::defaultOf (ParameterIds::direction);
+        // Width of the delay window, 0 to 1.
+        float delayWarp = ParameterTable::defaultOf (ParameterIds::delayWarp);
+        // "Feedback 2": what the grains feed back into the recording, and the farthest grains' gain.
+        float feedback = ParameterTable::defaultOf (ParameterIds::feedback2);
+    };
+
+    // Factors on what the engine hears and on the wet path.
+    float inputGain = 1.0f;
+    float outputGain = 1.0f;
+    // Wet share of the equal-power mix.
+    float mix = ParameterTable::defaultOf (ParameterIds::dryWet);
+    // 0 folds the input to its mono sum, 1 keeps it, 2 leaves the side signal alone.
+    float preWidth = ParameterTable::defaultOf (ParameterIds::preWidth);
+    // "Feedback 1", the echo's.
+    float echoFeedback = ParameterTable::defaultOf (ParameterIds::feedback1);
+    // Tempo and snap already applied.
+    DelayTime delay;
+    Grains grains;
+    // The targets the filters' cutoffs glide to, in Hz.
+    float lowPassHz = ParameterTable::defaultOf (ParameterIds::loPassFreq);
+    float highPassHz = ParameterTable::defaultOf (ParameterIds::hiPassFreq);
+    // Where the host is within the delay period (DelayTime::phaseAt).
+    int syncPhase = 0;
+    // Offline renders run faster than real time: the grains a block requests are then drawn on
+    // the audio thread at once, instead of by the grain thread within the next 2 ms.
+    bool offline = false;
+    // Renders the grains and the output stage's channels with the render pool's threads.
+    bool multiThreading = false;
+};

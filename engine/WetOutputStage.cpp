@@ -1,0 +1,70 @@
+#include "engine/WetOutputStage.h"
+
+#include "engine/RenderPool.h"
+
+#include "plugin/ParameterTable.h"
+
+namespace
+{
+// The coefficients a fresh engine starts with. The low-pass is designed at 20 kHz although its
+// glide starts at the parameter's 22 kHz: it keeps this design until its cutoff first moves.
+constexpr float initialLowPassHz = 20000.0f;
+constexpr float glideSeconds = 0.05f;
+// Preparing glides both cutoffs back to their open ends by one step of this length.
+constexpr int prepareGlideSamples = 32;
+} // namespace
+
+WetOutputStage::WetOutputStage()
+    : lowPass (
+          Coefficients::makeLowPass (CutoffGlide::initialDesignRate, initialLowPassHz, CutoffGlide::filterQ))
+    , highPass (Coefficients::makeHighPass (CutoffGlide::initialDesignRate, ParameterTable::minCutoffHz,
+                                            CutoffGlide::filterQ))
+    , lowPassGlide (CutoffGlide::Shape::lowPass, ParameterTable::maxCutoffHz)
+    , highPassGlide (CutoffGlide::Shape::highPass, ParameterTable::minCutoffHz)
+{
+}
+
+// A stage per channel, as a multi-channel processor would hold one filter and one envelope per
+// channel; stages survive a new preparation and start again from silence. The glide step that
+// opens the cutoffs still has the previous preparation's length (none before the first, which
+// makes it reach its target at once).
+void WetOutputStage::prepare (const juce::dsp::ProcessSpec& spec, int sampleRateInt)
+{
+    sampleRate = static_cast<double> (sampleRateInt);
+
+    const auto wanted = static_cast<size_t> (spec.numChannels);
+    channels.resize (std::min (channels.size(), wanted));
+    while (channels.size() < wanted)
+        channels.push_back (std::make_unique<ChannelOutputStage> (lowPass, highPass));
+    for (auto& channel : channels)
+        channel->prepare (spec);
+
+    glide (ParameterTable::maxCutoffHz, ParameterTable::minCutoffHz, prepareGlideSamples);
+    glideSamples = static_cast<float> (static_cast<double> (glideSeconds) * sampleRate);
+}
+
+void WetOutputStage::glide (float lowPassHz, float highPassHz, int numSamples) noexcept
+{
+    lowPassGlide.step (*lowPass, lowPassHz, numSamples, glideSamples, sampleRate);
+    highPassGlide.step (*highPass, highPassHz, numSamples, glideSamples, sampleRate);
+}
+
+void WetOutputStage::process (const juce::dsp::AudioBlock<float>& output,
+                              const GrainRenderer::Output& grainsInMix, RenderPool* parallel) noexcept
+{
+    const auto numChannels = static_cast<int> (std::min (output.getNumChannels(), channels.size()));
+    const auto processChannel = [&] (int channel) noexcept
+    {
+        const auto block = output.getSingleChannelBlock (static_cast<size_t> (channel));
+        if (channel < grainsInMix.numChannels)
+            juce::FloatVectorOperations::copy (block.getChannelPointer (0), grainsInMix.channels[channel],
+                                               static_cast<int> (block.getNumSamples()));
+        channels[static_cast<size_t> (channel)]->process (block);
+    };
+
+    if (parallel != nullptr && parallel->getNumWorkers() > 0 && numChannels > 1)
+        parallel->forEach (numChannels, processChannel);
+    else
+        for (int channel = 0; channel < numChannels; ++channel)
+            processChannel (channel);
+}

@@ -22,12 +22,12 @@ juce::AudioProcessorEditor* NimbraAudioProcessor::createEditor()
 
 double NimbraAudioProcessor::getTailLengthSeconds() const
 {
-    return tailLength.seconds (spec.sampleRate);
+    return tailLength.seconds (sampleRate.load (std::memory_order_relaxed));
 }
 
 void NimbraAudioProcessor::prepare (const juce::dsp::ProcessSpec& hostSpec)
 {
-    sampleRate = hostSpec.sampleRate;
+    sampleRate.store (hostSpec.sampleRate, std::memory_order_relaxed);
     chain.prepare (hostSpec, { getTotalNumInputChannels(), getTotalNumOutputChannels() });
     settingsReader.emplace (getValueTreeState());
     multiThreading.store (
@@ -40,7 +40,7 @@ void NimbraAudioProcessor::process (const ql::ProcessContext& context)
     if (!settingsReader.has_value())
         return;
 
-    auto blockSettings = settingsReader->read (context.position, sampleRate);
+    auto blockSettings = settingsReader->read (context.position, sampleRate.load (std::memory_order_relaxed));
     blockSettings.offline = isNonRealtime();
     blockSettings.multiThreading = multiThreading.load (std::memory_order_relaxed);
 

@@ -55,7 +55,9 @@ private:
     BlockChain chain;
     std::optional<EngineSettingsReader> settingsReader;
     const TailLength tailLength;
-    double sampleRate = 0.0;
+    // The prepared rate. Written by prepare, read by process and by the host's tail question on
+    // any thread. Relaxed: a value of its own that publishes nothing else.
+    std::atomic<double> sampleRate { 0.0 };
     ql::PresetLibrary presetLibrary;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NimbraAudioProcessor)

@@ -25,9 +25,9 @@ juce::Array<juce::File> presets()
 } // namespace
 
 // The audio thread processes blocks (in real time, so the grain thread draws) while the message
-// thread loads presets, saves and restores the state, asks for the clear action and flips the
-// multi-threading switch, an automation thread moves every parameter, and another thread
-// prepares the processor again at changing rates and block sizes.
+// thread loads presets, saves and restores the state, asks for the clear action and the tail
+// length and flips the multi-threading switch, an automation thread moves every parameter, and
+// another thread prepares the processor again at changing rates and block sizes.
 TEST (Concurrency, AudioFlowsWhileOtherThreadsLoadSaveAutomateClearAndPrepare)
 {
     const auto bank = presets();
@@ -96,6 +96,8 @@ TEST (Concurrency, AudioFlowsWhileOtherThreadsLoadSaveAutomateClearAndPrepare)
 
         processor.clearDelays();
         processor.multiThreading = round % 2 == 0;
+        // Prepared at some rate throughout, so something can always ring on.
+        EXPECT_GT (processor.getTailLengthSeconds(), 0.0);
 
         // Every round overlaps the audio thread's work: it must get at least one block through.
         const auto before = blocks.load();

@@ -14,6 +14,7 @@ using nimbra::test::setParameter;
 
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 256;
+constexpr std::uint32_t grainSeed = 11;
 
 class ScriptedPlayHead : public juce::AudioPlayHead
 {
@@ -27,6 +28,8 @@ class ProcessorChain : public testing::Test
 protected:
     void SetUp() override
     {
+        // Every run draws the same grains, whichever thread draws them.
+        processor.seedGenerators (grainSeed);
         processor.prepareToPlay (sampleRate, blockSize);
         // The gains start at zero and ramp to their targets over the first 10 ms.
         for (int block = 0; block < 3; ++block)
@@ -277,18 +280,45 @@ TEST_F (ProcessorChain, SurvivesEveryFormatAndBlockLengthAHostMayUse)
     }
 }
 
+// The host switches to an offline render after playback: from its first block on, every grain a
+// block asks for is drawn on the audio thread before the block renders, so no voice is ever
+// left waiting for the grain thread, and the voices the playback left waiting are drawn too.
+// Short grains end within a few blocks, so voices are asked again throughout the run.
 TEST_F (ProcessorChain, OfflineRendersDrawTheirGrainsWithoutWaiting)
 {
-    set (id::density, 40.0f);
+    constexpr int density = 40;
+    constexpr int numBlocks = 40;
+    set (id::density, static_cast<float> (density));
+    set (id::delay, 0.01f);
     processor.setNonRealtime (true);
-    auto buffer = noiseBlock (2, blockSize);
-    process (buffer);
 
-    int playing = 0;
     const auto& pool = processor.getChain().getEngine().getPool();
-    for (int i = 0; i < pool.size(); ++i)
-        playing += pool[i].getState() == Playing ? 1 : 0;
-    EXPECT_EQ (playing, 40);
+    for (int block = 0; block < numBlocks; ++block)
+    {
+        auto buffer = noiseBlock (2, blockSize, block);
+        process (buffer);
+
+        int playing = 0;
+        for (int i = 0; i < pool.size(); ++i)
+        {
+            const auto state = pool[i].getState();
+            playing += state == Playing ? 1 : 0;
+            if (i < density)
+            {
+                ASSERT_TRUE (state == Playing || state == Finished) << "voice " << i << ", block " << block;
+            }
+            else
+            {
+                ASSERT_EQ (state, Idle) << "voice " << i << ", block " << block;
+            }
+        }
+        // A grain lasts at least four blocks (half the shortest delay window), and each drawn
+        // with these seeds longer, so after the first block every voice still plays.
+        if (block == 0)
+        {
+            EXPECT_EQ (playing, density);
+        }
+    }
 }
 
 TEST_F (ProcessorChain, MultiThreadingFollowsTheUserSettingAtPrepare)

@@ -11,6 +11,8 @@ namespace
 namespace id = ParameterIds;
 
 constexpr int warmUpSeconds = 2;
+// Every configuration draws the same grains, so kernels and paths are timed on the same work.
+constexpr std::uint32_t grainSeed = 5;
 
 struct GrainShape
 {
@@ -45,8 +47,9 @@ ProcessorFixture::ProcessorFixture (const Settings& settings)
     // its pass runs between two blocks here, so a faster-than-real-time loop keeps every voice
     // busy either way.
     processor->setNonRealtime (settings.offline);
+    processor->seedGenerators (grainSeed);
     processor->prepareToPlay (sampleRate, settings.blockSize);
-    processor->multiThreading = settings.parallel;
+    processor->multiThreading.store (settings.parallel, std::memory_order_relaxed);
 
     const auto shape = shapeOf (settings.grains);
     set (id::density, settings.density);

@@ -187,9 +187,9 @@ void NimbraAudioProcessorEditor::clearDelays()
 
 void NimbraAudioProcessorEditor::toggleMultiThreading()
 {
-    const auto enabled = processor.multiThreading.load();
+    const auto enabled = processor.multiThreading.load (std::memory_order_relaxed);
     stateHolder->getSettings().set (id::multiThreading, !enabled);
-    processor.multiThreading = !enabled;
+    processor.multiThreading.store (!enabled, std::memory_order_relaxed);
 }
 
 // A dark theme stored for this user shows from the first paint.
@@ -326,7 +326,7 @@ juce::PopupMenu NimbraAudioProcessorEditor::createEditorMenu()
     menu.addSubMenu ("Tips", tips);
 
     menu.addSeparator();
-    menu.addItem ("Multi-Threading", true, processor.multiThreading.load(),
+    menu.addItem ("Multi-Threading", true, processor.multiThreading.load (std::memory_order_relaxed),
                   [this] { toggleMultiThreading(); });
     return menu;
 }

@@ -9,6 +9,7 @@
 #include "bench/session/SessionInstances.h"
 #include "bench/session/SessionOptions.h"
 #include "bench/session/SessionReport.h"
+#include "engine/GrainPool.h"
 #include "plugin/NimbraAudioProcessor.h"
 #include "plugin/ParameterIds.h"
 #include "tests/support/TestEnvironment.h"
@@ -59,12 +60,17 @@ void setParameter (juce::AudioProcessor& processor, const juce::String& paramete
     throw std::runtime_error ("the plug-in has no parameter " + parameterId.toStdString());
 }
 
-// The multi-threading switch as the editor toggles it. Preparation reads the user's setting
-// into it, so it is set after the instance was prepared.
-void setMultiThreading (juce::AudioProcessor& processor, bool on)
+// The multi-threading switch as the editor toggles it (preparation reads the user's setting into
+// it, so it is set after the instance was prepared), and seeds that give every voice of the
+// session a random sequence of its own. Every row then draws the same grains, so the ratios
+// between rows compare the same work.
+void configureNimbra (juce::AudioProcessor& processor, bool multiThreading, int instance)
 {
     if (auto* nimbra = dynamic_cast<NimbraAudioProcessor*> (&processor))
-        nimbra->multiThreading = on;
+    {
+        nimbra->multiThreading.store (multiThreading, std::memory_order_relaxed);
+        nimbra->seedGenerators (static_cast<std::uint32_t> (instance * GrainPool::grainCount));
+    }
 }
 
 void measureNimbra (const SessionOptions& options)
@@ -78,11 +84,11 @@ void measureNimbra (const SessionOptions& options)
         SessionInstances instances (
             { row.instances, sampleRate, row.blockSize, row.input },
             [] { return std::unique_ptr<juce::AudioProcessor> (createPluginFilter()); },
-            [&row] (juce::AudioProcessor& processor)
+            [&row] (juce::AudioProcessor& processor, int instance)
             {
                 if (row.density.has_value())
                     setParameter (processor, ParameterIds::density, *row.density);
-                setMultiThreading (processor, row.multiThreading);
+                configureNimbra (processor, row.multiThreading, instance);
             });
 
         const auto result =
@@ -129,7 +135,7 @@ void calibrate (const SessionOptions& options)
         SessionInstances instances (
             { load.instances, sampleRate, blockSize, SessionInstances::Input::silence },
             [busySeconds, &load] { return std::make_unique<BusyLoadProcessor> (busySeconds, load.helpers); },
-            [] (juce::AudioProcessor&) {});
+            [] (juce::AudioProcessor&, int) {});
         const auto result = runPaced (instances, blockSize, warmUpSeconds, options.seconds, options.realtime);
         const auto measured = SessionReport::Measurement::of (result);
 

@@ -20,7 +20,7 @@ SessionInstances::SessionInstances (const Settings& sessionSettings, const Facto
         processor->setRateAndBufferSizeDetails (settings.sampleRate, settings.blockSize);
         processor->setNonRealtime (false);
         processor->prepareToPlay (settings.sampleRate, settings.blockSize);
-        configure (*processor);
+        configure (*processor, i);
         processors.push_back (std::move (processor));
         buffers.emplace_back (stereo, settings.blockSize);
     }

@@ -29,8 +29,8 @@ public:
     };
 
     using Factory = std::function<std::unique_ptr<juce::AudioProcessor>()>;
-    // Called for every instance after its preparation, before any block.
-    using Configure = std::function<void (juce::AudioProcessor&)>;
+    // Called for every instance (counted from 0) after its preparation, before any block.
+    using Configure = std::function<void (juce::AudioProcessor&, int instance)>;
 
     SessionInstances (const Settings& settings, const Factory& create, const Configure& configure);
     ~SessionInstances();

@@ -3,6 +3,7 @@
 #include "engine/FeedbackDelay.h"
 #include "engine/GrainEngine.h"
 #include "engine/LiveParameter.h"
+#include "plugin/GrainSeed.h"
 #include "ql/audio/AudioProcessor.h"
 
 #include <array>
@@ -75,6 +76,9 @@ private:
     juce::dsp::Gain<float> outputGain;
     const ChainParameters chainParameters;
     double sampleRate = 0.0;
+    // Set only when an offline renderer asks for reproducible grains; every prepare rebuilds
+    // the voices, so the seed is applied after each one.
+    const std::optional<std::uint32_t> grainSeed = nimbra::grainSeedFromEnvironment();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NimbraAudioProcessor)
 };

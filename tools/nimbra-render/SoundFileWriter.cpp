@@ -33,6 +33,9 @@ SoundFileWriter::SoundFileWriter (const juce::File& file, const OutputFormat& fo
     }
     // Integer formats clip what lies beyond full scale instead of wrapping it round.
     sf_command (handle.get(), SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    // The optional PEAK chunk of float files carries the time of writing, which would make two
+    // renders of the same audio differ in their bytes.
+    sf_command (handle.get(), SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
 }
 
 void SoundFileWriter::fail (const juce::String& problem) const

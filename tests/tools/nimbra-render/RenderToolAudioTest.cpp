@@ -124,11 +124,13 @@ TEST_F (RenderToolAudio, SeedMakesARenderReproducible)
         arguments.addArray (seed);
         const auto run = runTool (arguments);
         EXPECT_EQ (run.exitCode, 0) << run.output;
-        return juce::MD5 (output).toHexString();
+        return bytesOf (output);
     };
 
+    // Compared as whole files, header included; printing them on failure would help nobody.
     const auto first = render ("seed7-a.wav", { "--seed", "7" });
-    EXPECT_EQ (render ("seed7-b.wav", { "--seed", "7" }), first);
-    EXPECT_NE (render ("seed8.wav", { "--seed", "8" }), first);
-    EXPECT_NE (render ("unseeded-a.wav", {}), render ("unseeded-b.wav", {}));
+    EXPECT_GT (first.getSize(), static_cast<size_t> (rate));
+    EXPECT_TRUE (render ("seed7-b.wav", { "--seed", "7" }) == first);
+    EXPECT_FALSE (render ("seed8.wav", { "--seed", "8" }) == first);
+    EXPECT_FALSE (render ("unseeded-a.wav", {}) == render ("unseeded-b.wav", {}));
 }

@@ -113,15 +113,21 @@ void RenderToolFixture::truncate (const juce::File& target, double keptFraction)
     ASSERT_TRUE (target.replaceWithData (bytes.getData(), bytes.getSize()));
 }
 
-std::map<juce::String, juce::String> RenderToolFixture::snapshot (const juce::File& root)
+juce::MemoryBlock RenderToolFixture::bytesOf (const juce::File& f)
 {
-    std::map<juce::String, juce::String> entries;
+    juce::MemoryBlock bytes;
+    f.loadFileAsData (bytes);
+    return bytes;
+}
+
+RenderToolFixture::Snapshot RenderToolFixture::snapshot (const juce::File& root)
+{
+    Snapshot entries;
     for (const auto& entry :
          juce::RangedDirectoryIterator (root, true, "*", juce::File::findFilesAndDirectories))
     {
         const auto& f = entry.getFile();
-        entries[f.getRelativePathFrom (root)] =
-            f.isDirectory() ? juce::String ("folder") : juce::MD5 (f).toHexString();
+        entries[f.getRelativePathFrom (root)] = f.isDirectory() ? std::nullopt : std::optional (bytesOf (f));
     }
     return entries;
 }

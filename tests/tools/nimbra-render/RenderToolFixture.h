@@ -4,6 +4,16 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <map>
+#include <optional>
+
+namespace juce
+{
+// GoogleTest shows a file's bytes in a failed comparison as their size, not as the object.
+inline void PrintTo (const MemoryBlock& bytes, std::ostream* out)
+{
+    *out << bytes.getSize() << " bytes";
+}
+} // namespace juce
 
 // Runs nimbra-render as a user would, as a separate process in a private folder, and reads
 // and writes the audio files around it through libsndfile.
@@ -42,8 +52,10 @@ protected:
     // A file cut to the given fraction of its length, as an interrupted copy leaves it.
     static void truncate (const juce::File& target, double keptFraction);
 
-    // Every file and folder under a folder, hidden ones included, with a digest of its bytes.
-    static std::map<juce::String, juce::String> snapshot (const juce::File& root);
+    // Every file and folder under a folder, hidden ones included, with the bytes of each file.
+    using Snapshot = std::map<juce::String, std::optional<juce::MemoryBlock>>;
+    static Snapshot snapshot (const juce::File& root);
+    static juce::MemoryBlock bytesOf (const juce::File& f);
 
     const juce::File folder;
 };

@@ -2,6 +2,8 @@
 
 #include "ql/audio/StateBlob.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 #include <sndfile.h>
 
 #include <functional>

@@ -126,10 +126,10 @@ TEST_F (RenderToolSession, BatchSkipsABadFileAndKeepsEveryGoodRender)
     EXPECT_TRUE (run.output.contains ("is shorter than its header claims")) << run.output;
     EXPECT_TRUE (run.output.contains ("Rendered 3 of 4 files into " + path (outputs))) << run.output;
 
-    std::map<juce::String, juce::String> expectedFiles;
-    for (const auto* name : { "a.wav", "c.flac", "d.wav" })
-        expectedFiles[name] = juce::MD5 (outputs.getChildFile (name)).toHexString();
-    EXPECT_EQ (snapshot (outputs), expectedFiles);
+    juce::StringArray written;
+    for (const auto& [name, bytes] : snapshot (outputs))
+        written.add (name);
+    EXPECT_EQ (written, juce::StringArray ({ "a.wav", "c.flac", "d.wav" }));
     EXPECT_EQ (readAudio (outputs.getChildFile ("c.flac")).format, SF_FORMAT_FLAC | SF_FORMAT_PCM_24);
     EXPECT_EQ (readAudio (outputs.getChildFile ("a.wav")).buffer.getNumSamples(), shortFrames + tailFrames);
 }

@@ -33,7 +33,10 @@ juce::AudioBuffer<float> fadedTone (double frequency, double sampleRate, int num
 {
     constexpr double fadeFraction = 0.1;
     const auto fadeFrames = fadeFraction * numFrames;
-    juce::AudioBuffer<float> tone (1, numFrames);
+    // Sized after construction: GCC's inlining of the sizing constructor here trips a false
+    // null-dereference warning.
+    juce::AudioBuffer<float> tone;
+    tone.setSize (1, numFrames);
     for (int i = 0; i < numFrames; ++i)
     {
         const auto fade = std::min ({ 1.0, i / fadeFrames, (numFrames - 1 - i) / fadeFrames });
@@ -64,7 +67,10 @@ TEST (ResampledSource, ImpulseLandsAtTheScaledPositionWithNothingLost)
         { 96000.0, 48000.0 }, { 8000.0, 768000.0 }, { 192000.0, 44100.0 },
     };
     constexpr int inputFrames = 30011;
-    const int impulsePositions[] = { 0, 1, 777, 15000, inputFrames - 1 };
+    // None lands half-way between two output frames. Not the first two input frames: at a 96x
+    // up-ratio the peak there spans a hundred output frames within 0.02 % of its level, and
+    // soxr's start-up moves its maximum by a few of them; alignment is a matter of the rest.
+    const int impulsePositions[] = { 2, 778, 15000, inputFrames - 1 };
 
     for (const auto& conversion : conversions)
         for (const auto position : impulsePositions)

@@ -76,7 +76,7 @@ juce::String presetWithValue (const juce::String& value)
 class RenderToolRefusal : public RenderToolFixture
 {
 protected:
-    // Each case lays out its own folder and returns the arguments after the input and output.
+    // Each case lays out its own folder and returns the command line to run there.
     struct Case
     {
         const char* name;
@@ -84,21 +84,45 @@ protected:
         const char* message;
     };
 
-    static void writeBytes (const juce::File& target, const juce::MemoryBlock& bytes)
+    static juce::File place (const juce::File& dir, const char* name, const juce::MemoryBlock& bytes)
     {
-        ASSERT_TRUE (target.replaceWithData (bytes.getData(), bytes.getSize()));
+        const auto placed = dir.getChildFile (name);
+        EXPECT_TRUE (placed.replaceWithData (bytes.getData(), bytes.getSize()));
+        return placed;
+    }
+
+    static juce::File placeText (const juce::File& dir, const char* name, const juce::String& text)
+    {
+        return place (dir, name, juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+    }
+
+    static juce::File placeAudio (const juce::File& dir, const char* name, int format,
+                                  double sampleRate = rate, int numFrames = shortFrames)
+    {
+        const auto placed = dir.getChildFile (name);
+        writeAudio (placed, noise (2, numFrames), sampleRate, format);
+        return placed;
     }
 
     static juce::File goodInput (const juce::File& dir)
     {
-        const auto input = dir.getChildFile ("in.wav");
-        writeAudio (input, noise (2, shortFrames), rate, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
-        return input;
+        return placeAudio (dir, "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     }
 
-    static juce::StringArray inOut (const juce::File& input, const juce::File& output)
+    static juce::File cutShort (const juce::File& target)
     {
-        return { "--in", path (input), "--out", path (output), "--tail", "0" };
+        truncate (target, 0.5);
+        return target;
+    }
+
+    // A render of the input into out.wav beside it (or into output), then the extra options.
+    static juce::StringArray render (const juce::File& input, const juce::StringArray& extra = {},
+                                     const juce::File& output = {})
+    {
+        const auto target = output == juce::File() ? input.getSiblingFile ("out.wav") : output;
+        juce::StringArray arguments { "--in", path (input), "--out", path (target), "--tail", "0" };
+        arguments.addArray (extra);
+        return arguments;
     }
 };
 
@@ -106,196 +130,139 @@ protected:
 // anything is rendered: the folder holds exactly what it held before, byte for byte.
 TEST_F (RenderToolRefusal, RefusesBadInputsAndLeavesEveryFileAsItWas)
 {
+    using Dir = const juce::File&;
+    constexpr auto pcm16 = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
     const std::vector<Case> cases {
         { "header rate 10 MHz",
-          [] (const juce::File& dir)
-          {
-              writeBytes (dir.getChildFile ("in.wav"), wavBytes (2, 10000000, shortFrames, shortFrames));
-              return inOut (dir.getChildFile ("in.wav"), dir.getChildFile ("out.wav"));
-          },
+          [] (Dir dir)
+          { return render (place (dir, "in.wav", wavBytes (2, 10000000, shortFrames, shortFrames))); },
           "claims a sample rate of 10000000 Hz" },
         { "header rate 1 Hz",
-          [] (const juce::File& dir)
-          {
-              writeBytes (dir.getChildFile ("in.wav"), wavBytes (1, 1, shortFrames, shortFrames));
-              return inOut (dir.getChildFile ("in.wav"), dir.getChildFile ("out.wav"));
-          },
+          [] (Dir dir) { return render (place (dir, "in.wav", wavBytes (1, 1, shortFrames, shortFrames))); },
           "claims a sample rate of 1 Hz" },
         { "three channels",
-          [] (const juce::File& dir)
-          {
-              writeBytes (dir.getChildFile ("in.wav"), wavBytes (3, 48000, shortFrames, shortFrames));
-              return inOut (dir.getChildFile ("in.wav"), dir.getChildFile ("out.wav"));
-          },
+          [] (Dir dir)
+          { return render (place (dir, "in.wav", wavBytes (3, 48000, shortFrames, shortFrames))); },
           "has 3 channels" },
-        { "no frames",
-          [] (const juce::File& dir)
-          {
-              writeBytes (dir.getChildFile ("in.wav"), wavBytes (2, 48000, 0, 0));
-              return inOut (dir.getChildFile ("in.wav"), dir.getChildFile ("out.wav"));
-          },
+        { "no frames", [] (Dir dir) { return render (place (dir, "in.wav", wavBytes (2, 48000, 0, 0))); },
           "holds no audio" },
         { "WAV data chunk cut short",
-          [] (const juce::File& dir)
-          {
-              writeBytes (dir.getChildFile ("in.wav"), wavBytes (2, 48000, shortFrames, shortFrames / 3));
-              return inOut (dir.getChildFile ("in.wav"), dir.getChildFile ("out.wav"));
-          },
+          [] (Dir dir)
+          { return render (place (dir, "in.wav", wavBytes (2, 48000, shortFrames, shortFrames / 3))); },
           "is shorter than its header claims" },
         { "FLAC cut short",
-          [] (const juce::File& dir)
+          [] (Dir dir)
           {
-              const auto input = dir.getChildFile ("in.flac");
-              writeAudio (input, noise (2, shortFrames * 10), rate, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
-              truncate (input, 0.5);
-              return inOut (input, dir.getChildFile ("out.wav"));
+              return render (cutShort (
+                  placeAudio (dir, "in.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, rate, 10 * shortFrames)));
           },
           "is shorter than its header claims" },
         { "AIFF cut short",
-          [] (const juce::File& dir)
-          {
-              const auto input = dir.getChildFile ("in.aiff");
-              writeAudio (input, noise (2, shortFrames), rate, SF_FORMAT_AIFF | SF_FORMAT_PCM_24);
-              truncate (input, 0.5);
-              return inOut (input, dir.getChildFile ("out.wav"));
-          },
+          [] (Dir dir)
+          { return render (cutShort (placeAudio (dir, "in.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24))); },
           "is shorter than its header claims" },
         { "RF64 cut short",
-          [] (const juce::File& dir)
-          {
-              const auto input = dir.getChildFile ("in.rf64");
-              writeAudio (input, noise (2, shortFrames), rate, SF_FORMAT_RF64 | SF_FORMAT_FLOAT);
-              truncate (input, 0.5);
-              return inOut (input, dir.getChildFile ("out.wav"));
-          },
+          [] (Dir dir)
+          { return render (cutShort (placeAudio (dir, "in.rf64", SF_FORMAT_RF64 | SF_FORMAT_FLOAT))); },
           "is shorter than its header claims" },
         { "random bytes as input",
-          [] (const juce::File& dir)
-          {
-              writeBytes (dir.getChildFile ("in.wav"), randomBytes (4000));
-              return inOut (dir.getChildFile ("in.wav"), dir.getChildFile ("out.wav"));
-          },
+          [] (Dir dir) { return render (place (dir, "in.wav", randomBytes (4000))); },
           "is not an audio file this tool can read" },
         { "state of random bytes",
-          [] (const juce::File& dir)
-          {
-              writeBytes (dir.getChildFile ("random.state"), randomBytes (256));
-              auto args = inOut (goodInput (dir), dir.getChildFile ("out.wav"));
-              args.addArray ({ "--state", path (dir.getChildFile ("random.state")) });
-              return args;
+          [] (Dir dir) {
+              return render (goodInput (dir),
+                             { "--state", path (place (dir, "random.state", randomBytes (256))) });
           },
           "is not a saved Nimbra state" },
         { "preset given as state",
-          [] (const juce::File& dir)
+          [] (Dir dir)
           {
-              dir.getChildFile ("a.flavor").replaceWithText (presetWithValue ("12.0"));
-              auto args = inOut (goodInput (dir), dir.getChildFile ("out.wav"));
-              args.addArray ({ "--state", path (dir.getChildFile ("a.flavor")) });
-              return args;
+              return render (goodInput (dir),
+                             { "--state", path (placeText (dir, "a.flavor", presetWithValue ("12.0"))) });
           },
           "is a preset, not a saved state; load it with --preset" },
         { "host state holding another plug-in's state",
-          [] (const juce::File& dir)
+          [] (Dir dir)
           {
-              writeBytes (dir.getChildFile ("other.state"),
-                          hostStateAround (blobOf ("<Settings gain=\"1\"/>")));
-              auto args = inOut (goodInput (dir), dir.getChildFile ("out.wav"));
-              args.addArray ({ "--state", path (dir.getChildFile ("other.state")) });
-              return args;
+              const auto other =
+                  place (dir, "other.state", hostStateAround (blobOf ("<Settings gain=\"1\"/>")));
+              return render (goodInput (dir), { "--state", path (other) });
           },
           "holds the state of another plug-in, or a damaged one" },
         { "state whose value is not a number",
-          [] (const juce::File& dir)
+          [] (Dir dir)
           {
-              writeBytes (dir.getChildFile ("nan.state"),
-                          hostStateAround (blobOf ("<State><Parameters><PARAM id=\"Density\" value=\"nan\"/>"
-                                                   "</Parameters></State>")));
-              auto args = inOut (goodInput (dir), dir.getChildFile ("out.wav"));
-              args.addArray ({ "--state", path (dir.getChildFile ("nan.state")) });
-              return args;
+              const auto nan =
+                  place (dir, "nan.state",
+                         hostStateAround (blobOf ("<State><Parameters><PARAM id=\"Density\" value=\"nan\"/>"
+                                                  "</Parameters></State>")));
+              return render (goodInput (dir), { "--state", path (nan) });
           },
           "gives \"Density\" the value \"nan\", which is not a finite number" },
         { "preset value infinite",
-          [] (const juce::File& dir)
+          [] (Dir dir)
           {
-              dir.getChildFile ("inf.flavor").replaceWithText (presetWithValue ("inf"));
-              auto args = inOut (goodInput (dir), dir.getChildFile ("out.wav"));
-              args.addArray ({ "--preset", path (dir.getChildFile ("inf.flavor")) });
-              return args;
+              return render (goodInput (dir),
+                             { "--preset", path (placeText (dir, "inf.flavor", presetWithValue ("inf"))) });
           },
           "gives \"Density\" the value \"inf\", which is not a finite number" },
         { "preset value is text",
-          [] (const juce::File& dir)
+          [] (Dir dir)
           {
-              dir.getChildFile ("text.flavor").replaceWithText (presetWithValue ("twelve"));
-              auto args = inOut (goodInput (dir), dir.getChildFile ("out.wav"));
-              args.addArray ({ "--preset", path (dir.getChildFile ("text.flavor")) });
-              return args;
+              return render (goodInput (dir), { "--preset", path (placeText (dir, "text.flavor",
+                                                                             presetWithValue ("twelve"))) });
           },
           "which is not a finite number" },
         { "output is an existing empty folder",
-          [] (const juce::File& dir)
+          [] (Dir dir)
           {
-              dir.getChildFile ("renders").createDirectory();
-              return inOut (goodInput (dir), dir.getChildFile ("renders"));
+              EXPECT_TRUE (dir.getChildFile ("renders").createDirectory());
+              return render (goodInput (dir), {}, dir.getChildFile ("renders"));
           },
           "is a folder; --out names the file to write" },
         { "output is the input",
-          [] (const juce::File& dir)
+          [] (Dir dir)
           {
               const auto input = goodInput (dir);
-              return inOut (input, input);
+              return render (input, {}, input);
           },
           "is the input" },
         { "output is a link to the input",
-          [] (const juce::File& dir)
+          [] (Dir dir)
           {
               const auto input = goodInput (dir);
-              const auto link = dir.getChildFile ("link.wav");
-              EXPECT_TRUE (input.createSymbolicLink (link, false));
-              return inOut (input, link);
+              EXPECT_TRUE (input.createSymbolicLink (dir.getChildFile ("link.wav"), false));
+              return render (input, {}, dir.getChildFile ("link.wav"));
           },
           "is the input" },
         { "output extension the tool cannot write",
-          [] (const juce::File& dir) { return inOut (goodInput (dir), dir.getChildFile ("out.mp3")); },
+          [] (Dir dir) { return render (goodInput (dir), {}, dir.getChildFile ("out.mp3")); },
           "cannot write '.mp3' files" },
         { "Opus output at a rate Opus cannot carry",
-          [] (const juce::File& dir)
-          {
-              const auto input = dir.getChildFile ("in.wav");
-              writeAudio (input, noise (2, shortFrames), 44100.0, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
-              return inOut (input, dir.getChildFile ("out.opus"));
-          },
+          [] (Dir dir)
+          { return render (placeAudio (dir, "in.wav", pcm16, 44100.0), {}, dir.getChildFile ("out.opus")); },
           "Opus only supports sample rates" },
         { "state saved into a missing folder",
-          [] (const juce::File& dir)
-          {
-              auto args = inOut (goodInput (dir), dir.getChildFile ("out.wav"));
-              args.addArray ({ "--save-state", path (dir.getChildFile ("missing/after.state")) });
-              return args;
+          [] (Dir dir) {
+              return render (goodInput (dir),
+                             { "--save-state", path (dir.getChildFile ("missing/a.state")) });
           },
           "no folder" },
         { "block longer than hosts use",
-          [] (const juce::File& dir)
-          {
-              auto args = inOut (goodInput (dir), dir.getChildFile ("out.wav"));
-              args.addArray ({ "--block", "8193" });
-              return args;
+          [] (Dir dir) {
+              return render (goodInput (dir), { "--block", "8193" });
           },
           "--block must lie between 1 and 8192" },
         { "seed that is not a 32-bit number",
-          [] (const juce::File& dir)
-          {
-              auto args = inOut (goodInput (dir), dir.getChildFile ("out.wav"));
-              args.addArray ({ "--seed", "4294967296" });
-              return args;
+          [] (Dir dir) {
+              return render (goodInput (dir), { "--seed", "4294967296" });
           },
           "--seed takes a whole number from 0 to 4294967295" },
         { "folder of inputs with a single output",
-          [] (const juce::File& dir)
+          [] (Dir dir)
           {
               goodInput (dir);
-              return inOut (dir, dir.getChildFile ("out.wav"));
+              return render (dir, {}, dir.getChildFile ("out.wav"));
           },
           "is a folder: render it with --out-dir DIR" },
     };

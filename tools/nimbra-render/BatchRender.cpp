@@ -70,7 +70,7 @@ int BatchRender::run (const RenderJob& job, const juce::Array<juce::File>& input
                             inputs[i].getFullPathName();
         try
         {
-            OutputChecks::checkOutput (outputs[i], { inputs[i] });
+            OutputChecks::checkOutput (outputs[i], inputs);
             SoundFileReader reader { inputs[i] };
             const auto summary = job.run (reader, outputs[i]);
             out << prefix << " -> " << outputs[i].getFullPathName() << " | "

@@ -6,6 +6,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cstring>
+
 namespace
 {
 const juce::Identifier parametersTag { "Parameters" };
@@ -15,7 +17,9 @@ const juce::Identifier valueAttribute { "value" };
 const juce::String hostStateTag { "VST3PluginState" };
 const juce::String componentTag { "IComponent" };
 
-constexpr size_t blobHeaderBytes = 8; // the magic, then the text's byte count
+// The magic, then the text's byte count.
+constexpr size_t magicBytes = sizeof (ql::StateBlob::magic) - 1;
+constexpr size_t blobHeaderBytes = magicBytes + sizeof (juce::uint32);
 
 [[noreturn]] void refuse (const juce::File& file, const juce::String& problem)
 {
@@ -43,10 +47,11 @@ std::unique_ptr<juce::XmlElement> PresetState::parse (const juce::String& text)
 // larger than the data is cut to the data.
 std::unique_ptr<juce::XmlElement> PresetState::parseBlob (const juce::MemoryBlock& blob)
 {
-    if (blob.getSize() <= blobHeaderBytes || std::memcmp (blob.getData(), ql::StateBlob::magic, 4) != 0)
+    if (blob.getSize() <= blobHeaderBytes ||
+        std::memcmp (blob.getData(), ql::StateBlob::magic, magicBytes) != 0)
         return nullptr;
     const auto* bytes = static_cast<const char*> (blob.getData());
-    const auto count = static_cast<juce::int32> (juce::ByteOrder::littleEndianInt (bytes + 4));
+    const auto count = static_cast<juce::int32> (juce::ByteOrder::littleEndianInt (bytes + magicBytes));
     if (count <= 0)
         return nullptr;
     const auto available = blob.getSize() - blobHeaderBytes;

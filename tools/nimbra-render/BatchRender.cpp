@@ -79,6 +79,9 @@ int BatchRender::run (const RenderJob& job, const juce::Array<juce::File>& input
         }
         catch (const ToolError& error)
         {
+            // Ctrl-C ends the whole batch, not just the file being rendered.
+            if (error.exitCode == ToolError::interrupted)
+                throw;
             out << prefix << ": skipped: " << error.message << std::endl;
             if (exitCode == 0)
                 exitCode = error.exitCode;

@@ -3,6 +3,7 @@
 #include "BatchRender.h"
 #include "BufferSource.h"
 #include "DemoPhrase.h"
+#include "Interruption.h"
 #include "OutputChecks.h"
 #include "PluginBundle.h"
 #include "RenderJob.h"
@@ -88,6 +89,7 @@ int run (const RenderOptions& options)
 
 int main (int argc, char* argv[])
 {
+    Interruption::catchSignals();
     const juce::ScopedJuceInitialiser_GUI juce;
     juce::StringArray arguments;
     for (int i = 1; i < argc; ++i)

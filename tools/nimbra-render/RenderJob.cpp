@@ -1,5 +1,6 @@
 #include "RenderJob.h"
 
+#include "Interruption.h"
 #include "OutputFormat.h"
 #include "OutputLevels.h"
 #include "PresetState.h"
@@ -76,6 +77,7 @@ RenderJob::Summary RenderJob::run (RenderSource& input, const juce::File& output
     const auto secondsTaken = renderer.render (source, tailFrames, { options.blockSize, options.bpm }, values,
                                                [&] (const juce::AudioBuffer<float>& block)
                                                {
+                                                   Interruption::throwIfRequested();
                                                    writer.write (block, block.getNumSamples());
                                                    levels.add (block);
                                                });

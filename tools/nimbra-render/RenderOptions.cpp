@@ -184,6 +184,7 @@ juce::String RenderOptions::usage()
          << "output format by the extension of OUT:\n"
          << OutputFormat::describeAll()
          << "exit codes: 0 done, 1 failed while rendering or writing, 2 refused the command line or an "
-            "input\n";
+            "input,\n"
+         << "            130 interrupted (Ctrl-C); an output is replaced only by a complete render\n";
     return text;
 }

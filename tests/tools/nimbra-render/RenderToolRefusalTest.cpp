@@ -303,3 +303,26 @@ TEST_F (RenderToolRefusal, FailedWriteLeavesThePreviousOutputIntact)
     EXPECT_TRUE (run.output.contains ("writing " + path (output) + " failed")) << run.output;
     EXPECT_EQ (snapshot (folder), before);
 }
+
+// Ctrl-C during a render stops it with exit code 130; the previous output stays and the
+// temporary file goes.
+TEST_F (RenderToolRefusal, InterruptedRenderLeavesThePreviousOutputIntact)
+{
+    constexpr int inputSeconds = 60;
+    const auto input = placeAudio (folder, "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, rate,
+                                   inputSeconds * static_cast<int> (rate));
+    const auto output = placeText (folder, "out.wav", "the previous render");
+    const auto before = snapshot (folder);
+
+    // The temporary file appears once the tool catches signals and has checked everything.
+    const auto script = "\"$0\" \"$@\" & pid=$!; tries=0; "
+                        "while ! ls -a '" +
+                        path (folder) +
+                        "' | grep -q _temp && [ $tries -lt 1000 ]; do "
+                        "sleep 0.02; tries=$((tries + 1)); done; kill -INT $pid; wait $pid";
+    const auto run = runTool (render (input, {}, output), { "/bin/sh", "-c", script });
+
+    EXPECT_EQ (run.exitCode, 130) << run.output;
+    EXPECT_TRUE (run.output.contains ("interrupted; no output was changed")) << run.output;
+    EXPECT_EQ (snapshot (folder), before);
+}

@@ -36,7 +36,7 @@ void RenderJob::restoreStates (PluginRenderer& renderer) const
 
 // Like the audio, the state goes into a temporary file first, and replaces the old one only
 // once all of it was written.
-void RenderJob::saveState (const PluginRenderer& renderer, const juce::File& file) const
+void RenderJob::saveState (const PluginRenderer& renderer, const juce::File& file)
 {
     const auto state = renderer.saveState();
     const juce::TemporaryFile temporary { file, juce::TemporaryFile::useHiddenFile };

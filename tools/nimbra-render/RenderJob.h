@@ -33,7 +33,7 @@ public:
 
 private:
     void restoreStates (PluginRenderer& renderer) const;
-    void saveState (const PluginRenderer& renderer, const juce::File& file) const;
+    static void saveState (const PluginRenderer& renderer, const juce::File& file);
 
     const RenderOptions& options;
     const juce::File plugin;

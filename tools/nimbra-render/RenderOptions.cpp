@@ -108,8 +108,13 @@ RenderOptions RenderOptions::parse (const juce::StringArray& arguments)
                                           assignment.fromLastOccurrenceOf ("=", false, false) });
         }
         else if (option == "--sample-rate")
+        {
             options.sampleRate = numberFrom (option, reader.valueFor (option), RenderLimits::minSampleRate,
                                              RenderLimits::maxSampleRate);
+            // Files store whole-number rates; a fraction would render at one rate and label another.
+            if (*options.sampleRate != std::floor (*options.sampleRate))
+                fail ("--sample-rate needs a whole number of hertz");
+        }
         else if (option == "--block")
         {
             const auto value = numberFrom (option, reader.valueFor (option), 1.0, RenderLimits::maxBlockSize);

@@ -253,6 +253,11 @@ TEST_F (RenderToolRefusal, RefusesBadInputsAndLeavesEveryFileAsItWas)
               return render (goodInput (dir), { "--block", "8193" });
           },
           "--block must lie between 1 and 8192" },
+        { "fractional sample rate",
+          [] (Dir dir) {
+              return render (goodInput (dir), { "--sample-rate", "44100.5" });
+          },
+          "--sample-rate needs a whole number of hertz" },
         { "seed that is not a 32-bit number",
           [] (Dir dir) {
               return render (goodInput (dir), { "--seed", "4294967296" });

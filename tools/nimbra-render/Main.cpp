@@ -56,8 +56,8 @@ int run (const RenderOptions& options)
 {
     useGrainSeed (options.seed);
     const auto plugin = options.plugin.has_value() ? *options.plugin : PluginBundle::find();
-    std::cerr << "Plug-in: " << plugin.getFullPathName() << std::endl;
     const RenderJob job { options, plugin };
+    std::cerr << "Plug-in: " << plugin.getFullPathName() << std::endl;
 
     if (options.listParams)
     {

@@ -4,6 +4,7 @@
 #include "engine/GrainEngine.h"
 #include "engine/LiveParameter.h"
 #include "plugin/GrainSeed.h"
+#include "plugin/TailLength.h"
 #include "ql/audio/AudioProcessor.h"
 
 #include <array>
@@ -27,6 +28,9 @@ public:
 
     void prepare (const juce::dsp::ProcessSpec& spec) override;
     void process (const ql::ProcessContext& context) override;
+
+    // What can still sound after the input stops; see TailLength.
+    double getTailLengthSeconds() const override;
 
     // Silences the delay memory and the echo line; playing grains fade out.
     void clearDelays();
@@ -75,6 +79,7 @@ private:
     juce::dsp::Gain<float> inputGain;
     juce::dsp::Gain<float> outputGain;
     const ChainParameters chainParameters;
+    const TailLength tailLength;
     double sampleRate = 0.0;
     // Set only when an offline renderer asks for reproducible grains; every prepare rebuilds
     // the voices, so the seed is applied after each one.

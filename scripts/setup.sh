@@ -18,6 +18,7 @@ packages=(cmake ninja-build ccache g++ pkg-config dpkg-dev xz-utils
           libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
           libjpeg-dev libpng-dev zlib1g-dev libcurl4-openssl-dev
           libgtest-dev libgmock-dev libbenchmark-dev libsndfile1-dev libsoxr-dev
+          lilv-utils serdi sordi lv2-dev
           xvfb xauth python3 clang-format debian-archive-keyring)
 
 install_missing_packages()

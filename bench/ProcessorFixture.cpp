@@ -65,7 +65,7 @@ ProcessorFixture::ProcessorFixture (const Settings& settings)
 
 void ProcessorFixture::set (const char* parameterId, float value)
 {
-    auto* parameter = processor->parameters.getParameter (parameterId);
+    auto* parameter = processor->getValueTreeState().getParameter (parameterId);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 

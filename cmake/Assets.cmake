@@ -1,8 +1,9 @@
 # The editor's artwork: tools/nimbra-artgen paints every picture at build time into the build
-# tree, and the pictures and the two Montserrat fonts are embedded as the static library
-# nimbra_assets (namespace BinaryData, one resource per file, the file name's dot turned into an
-# underscore: "Light_Density_Strip.jpg" is Light_Density_Strip_jpg). Nothing generated lives in
-# the source tree.
+# tree, and the pictures are embedded as the static library nimbra_assets (namespace BinaryData,
+# one resource per file, the file name's dot turned into an underscore: "Light_Density_Strip.jpg"
+# is Light_Density_Strip_jpg). The two Montserrat fonts belong to the maker's look-and-feel and
+# are embedded the same way as ql_fonts (namespace QlFonts). Nothing generated lives in the
+# source tree.
 
 include(SetupCache)
 nimbra_default_to_setup_cache(NIMBRA_FONT_DIR fonts)
@@ -50,4 +51,9 @@ add_custom_command(OUTPUT ${nimbra_art}
 juce_add_binary_data(nimbra_assets
     NAMESPACE BinaryData
     HEADER_NAME BinaryData.h
-    SOURCES ${nimbra_art} ${nimbra_fonts})
+    SOURCES ${nimbra_art})
+
+juce_add_binary_data(ql_fonts
+    NAMESPACE QlFonts
+    HEADER_NAME QlFonts.h
+    SOURCES ${nimbra_fonts})

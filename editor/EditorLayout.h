@@ -2,10 +2,16 @@
 
 #include "plugin/ParameterIds.h"
 
-#include <array>
+#include <juce_graphics/juce_graphics.h>
 
-// Where everything sits on the editor's 1800 x 960 design canvas, and which pictures each
-// control shows. Picture names are completed with the theme's prefix ("Light_" or "Dark_").
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <vector>
+
+// Where everything sits on the editor's design canvas and which pictures show it: the one table
+// that the editor, the art generator and the screenshot tool all read. Picture stems are
+// completed with the theme's prefix ("Light_" or "Dark_") and the picture's kind.
 namespace EditorLayout
 {
 struct Box
@@ -14,117 +20,158 @@ struct Box
     int y;
     int width;
     int height;
+
+    juce::Rectangle<int> toRectangle() const { return { x, y, width, height }; }
+};
+
+inline constexpr int designWidth = 1800;
+inline constexpr int designHeight = 960;
+
+// A knob addresses this many positions of its strip, the maximum in frame 0. The strip holds
+// one frame more, for the very minimum, which the knob never shows.
+inline constexpr int stripPositions = 120;
+inline constexpr int stripFrames = stripPositions + 1;
+
+// Meters run from every light on (frame 0) to none.
+inline constexpr int meterFrames = 13;
+
+// A film strip "<theme>_<stem>_Strip_jpg", each frame the size of its rectangle.
+struct Strip
+{
+    const char* stem;
+    Box bounds;
+};
+
+// How the badge shows the value: the number times the multiplier with its decimals and suffix,
+// or the note division it selects.
+struct Badge
+{
+    const char* suffix;
+    int decimals;
+    float multiplier;
+    bool noteDivision = false;
+};
+
+enum class Style
+{
+    rotary,
+    linear
 };
 
 struct Knob
 {
     const char* parameterId;
-    Box strip;
-    const char* picture;
-    Box window; // a second strip showing the filter curve; empty when width is 0
-    const char* windowPicture;
-    bool linear;
-    const char* suffix;
-    int decimals;
-    float multiplier;
+    // Printed on the panel under the knob (inside the window of a filter).
+    const char* label;
+    Style style;
+    // Neutral in the middle of its travel, so its value is pictured from there.
+    bool centred;
+    Strip strip;
+    // The small display a filter knob drives as well; no stem when there is none.
+    Strip window;
+    Badge badge;
 };
 
-inline constexpr float designWidth = 1800.0f;
-inline constexpr float designHeight = 960.0f;
-inline constexpr int numFrames = 120;
-inline constexpr Box none { 0, 0, 0, 0 };
+inline constexpr Strip noWindow { nullptr, { 0, 0, 0, 0 } };
 
 namespace id = ParameterIds;
 
+// In z-order, bottom first. "Delay" and "DelayBPM" share one place and one strip; exactly one
+// of them is visible.
+// clang-format off
 inline constexpr std::array<Knob, 18> knobs { {
-    { id::inputGain, { 94, 210, 46, 476 }, "Input_Strip_jpg", none, nullptr, true, " dB", 2, 1.0f },
-    { id::outputGain, { 1662, 210, 44, 476 }, "Output_Strip_jpg", none, nullptr, true, " dB", 2, 1.0f },
-    { id::density, { 232, 184, 210, 210 }, "Density_Strip_jpg", none, nullptr, false, " Grains", 0, 1.0f },
-    { id::length,
-      { 528, 200, 174, 182 },
-      "Length_Strip_jpg",
-      none,
-      nullptr,
-      false,
-      " % Delay Time",
-      0,
-      100.0f },
-    { id::pitch, { 816, 198, 176, 184 }, "Pitch_Strip_jpg", none, nullptr, false, " Semi-Tones", 3, 1.0f },
-    { id::pitchSpread,
-      { 1104, 214, 218, 152 },
-      "PitchSpread_Strip_jpg",
-      none,
-      nullptr,
-      false,
-      " %",
-      0,
-      100.0f },
-    { id::stereoSpread,
-      { 1322, 214, 216, 152 },
-      "StereoSpread_Strip_jpg",
-      none,
-      nullptr,
-      false,
-      " %",
-      0,
-      100.0f },
-    { id::feedback1, { 248, 438, 182, 182 }, "Feedback1_Strip_jpg", none, nullptr, false, " %", 1, 100.0f },
-    { id::pan, { 456, 474, 44, 112 }, "Pan_Strip_jpg", none, nullptr, true, "", 0, 1.0f },
-    { id::feedback2, { 528, 438, 182, 182 }, "Feedback2_Strip_jpg", none, nullptr, false, " %", 1, 100.0f },
-    { id::delay, { 810, 438, 182, 182 }, "Delay_Strip_jpg", none, nullptr, false, " Seconds", 3, 1.0f },
-    { id::delayBpm, { 810, 438, 182, 182 }, "Delay_Strip_jpg", none, nullptr, false, "", 0, 1.0f },
-    { id::direction,
-      { 1018, 474, 46, 112 },
-      "Direction_Strip_jpg",
-      none,
-      nullptr,
-      true,
-      " % Reversed",
-      0,
-      100.0f },
-    { id::delayWarp,
-      { 1090, 438, 182, 182 },
-      "DelayWarp_Strip_jpg",
-      none,
-      nullptr,
-      false,
-      " % Diffused",
-      1,
-      100.0f },
-    { id::dryWet, { 1338, 404, 246, 246 }, "DryWet_Strip_jpg", none, nullptr, false, " %", 1, 100.0f },
-    { id::hiPassFreq,
-      { 130, 750, 134, 134 },
-      "LoCut_Strip_jpg",
-      { 274, 818, 126, 56 },
-      "LoCutWindow_Strip_jpg",
-      false,
-      " Hz",
-      1,
-      1.0f },
-    { id::loPassFreq,
-      { 412, 750, 134, 134 },
-      "HiCut_Strip_jpg",
-      { 274, 762, 126, 56 },
-      "HiCutWindow_Strip_jpg",
-      false,
-      " Hz",
-      1,
-      1.0f },
-    { id::preWidth, { 604, 750, 134, 134 }, "PreWidth_Strip_jpg", none, nullptr, false, " %", 0, 100.0f },
+    { id::inputGain, "Input Gain", Style::linear, false, { "Input", { 94, 210, 46, 476 } }, noWindow, { " dB", 2, 1.0f } },
+    { id::outputGain, "Output Gain", Style::linear, false, { "Output", { 1662, 210, 44, 476 } }, noWindow, { " dB", 2, 1.0f } },
+    { id::density, "Density", Style::rotary, false, { "Density", { 232, 184, 210, 210 } }, noWindow, { " Grains", 0, 1.0f } },
+    { id::length, "Length", Style::rotary, false, { "Length", { 528, 200, 174, 182 } }, noWindow, { " % Delay Time", 0, 100.0f } },
+    { id::pitch, "Pitch", Style::rotary, true, { "Pitch", { 816, 198, 176, 184 } }, noWindow, { " Semi-Tones", 3, 1.0f } },
+    { id::pitchSpread, "Pitch-Spread", Style::rotary, false, { "PitchSpread", { 1104, 214, 218, 152 } }, noWindow, { " %", 0, 100.0f } },
+    { id::stereoSpread, "Stereo-Spread", Style::rotary, false, { "StereoSpread", { 1322, 214, 216, 152 } }, noWindow, { " %", 0, 100.0f } },
+    { id::feedback1, "Feedback 1", Style::rotary, false, { "Feedback1", { 248, 438, 182, 182 } }, noWindow, { " %", 1, 100.0f } },
+    { id::pan, "Pan", Style::linear, true, { "Pan", { 456, 474, 44, 112 } }, noWindow, { "", 0, 1.0f } },
+    { id::feedback2, "Feedback 2", Style::rotary, false, { "Feedback2", { 528, 438, 182, 182 } }, noWindow, { " %", 1, 100.0f } },
+    { id::delay, "Delay", Style::rotary, false, { "Delay", { 810, 438, 182, 182 } }, noWindow, { " Seconds", 3, 1.0f } },
+    { id::delayBpm, "Delay", Style::rotary, false, { "Delay", { 810, 438, 182, 182 } }, noWindow, { "", 0, 1.0f, true } },
+    { id::direction, "Direction", Style::linear, false, { "Direction", { 1018, 474, 46, 112 } }, noWindow, { " % Reversed", 0, 100.0f } },
+    { id::delayWarp, "Delay-Warp", Style::rotary, false, { "DelayWarp", { 1090, 438, 182, 182 } }, noWindow, { " % Diffused", 1, 100.0f } },
+    { id::dryWet, "Dry-Wet", Style::rotary, false, { "DryWet", { 1338, 404, 246, 246 } }, noWindow, { " %", 1, 100.0f } },
+    { id::hiPassFreq, "Lo-Cut", Style::rotary, false, { "LoCut", { 130, 750, 134, 134 } }, { "LoCutWindow", { 274, 818, 126, 56 } }, { " Hz", 1, 1.0f } },
+    { id::loPassFreq, "Hi-Cut", Style::rotary, false, { "HiCut", { 412, 750, 134, 134 } }, { "HiCutWindow", { 274, 762, 126, 56 } }, { " Hz", 1, 1.0f } },
+    { id::preWidth, "Pre-Width", Style::rotary, true, { "PreWidth", { 604, 750, 134, 134 } }, noWindow, { " %", 0, 100.0f } },
+} };
+// clang-format on
+
+// Two-picture switches bound to a parameter: "<theme>_<stem>_off_jpg" and "..._on_jpg".
+struct SnapButton
+{
+    const char* parameterId;
+    const char* stem;
+    const char* label;
+    Box bounds;
+};
+
+inline constexpr std::array<SnapButton, 2> snapButtons { {
+    { id::bpmSnap, "BPM", "BPM", { 708, 268, 46, 56 } },
+    { id::pitchSnap, "SNAP", "Pitch", { 766, 268, 44, 56 } },
 } };
 
-inline constexpr int delayKnob = 10;
-inline constexpr int delayBpmKnob = 11;
-inline constexpr int pitchKnob = 4;
+// A column of lights, "<theme>_<stem>_Strip_jpg": meterFrames frames of the rectangle's size.
+struct Meter
+{
+    const char* stem;
+    Box bounds;
+};
 
-inline constexpr Box bpmSnapButton { 708, 268, 46, 56 };
-inline constexpr Box pitchSnapButton { 766, 268, 44, 56 };
+inline constexpr Meter inputMeter { "InputLights", { 140, 238, 44, 420 } };
+inline constexpr Meter outputMeter { "OutputLights", { 1616, 238, 46, 420 } };
+inline constexpr std::array<Meter, 2> meters { inputMeter, outputMeter };
+
 inline constexpr Box themeButton { 1730, 10, 60, 60 };
 inline constexpr Box logoButton { 10, 10, 64, 64 };
-inline constexpr Box inputMeter { 140, 238, 44, 420 };
-inline constexpr Box outputMeter { 1616, 238, 46, 420 };
 inline constexpr Box presetBar { 1046, 776, 624, 84 };
 
-inline constexpr int meterFrames = 13;
-inline constexpr int meterFrameHeight = 420;
+// The knob or switch bound to a parameter, or nullptr when the table has none.
+constexpr const Knob* findKnob (std::string_view parameterId)
+{
+    for (const auto& knob : knobs)
+        if (parameterId == knob.parameterId)
+            return &knob;
+    return nullptr;
+}
+
+constexpr const SnapButton* findSnapButton (std::string_view parameterId)
+{
+    for (const auto& button : snapButtons)
+        if (parameterId == button.parameterId)
+            return &button;
+    return nullptr;
+}
+
+// Every strip picture once, in knob order with a filter's window after its knob: the pictures
+// the art generator paints.
+struct StripPicture
+{
+    const Knob* knob;
+    const Strip* strip;
+    bool isWindow;
+};
+
+inline std::vector<StripPicture> stripPictures()
+{
+    std::vector<StripPicture> pictures;
+    for (const auto& knob : knobs)
+    {
+        const auto painted = [&] (const char* stem)
+        {
+            return std::any_of (pictures.begin(), pictures.end(),
+                                [stem] (const auto& picture)
+                                { return std::string_view (stem) == picture.strip->stem; });
+        };
+        if (!painted (knob.strip.stem))
+            pictures.push_back ({ &knob, &knob.strip, false });
+        if (knob.window.stem != nullptr)
+            pictures.push_back ({ &knob, &knob.window, true });
+    }
+    return pictures;
+}
 } // namespace EditorLayout

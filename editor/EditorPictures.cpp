@@ -9,26 +9,31 @@ EditorPictures::Data EditorPictures::named (const juce::String& resourceName)
     return { bytes, bytes != nullptr ? size : 0 };
 }
 
-EditorPictures::Data EditorPictures::themed (int theme, const juce::String& pictureName)
+EditorPictures::Data EditorPictures::themed (EditorTheme theme, const juce::String& pictureName)
 {
-    return named ((theme == 1 ? "Dark_" : "Light_") + pictureName);
+    return named ((theme == EditorTheme::dark ? "Dark_" : "Light_") + pictureName);
 }
 
-juce::Rectangle<int> EditorPictures::rectangle (const EditorLayout::Box& box)
+juce::String EditorPictures::stripName (const char* stem)
 {
-    return { box.x, box.y, box.width, box.height };
+    return juce::String (stem) + "_Strip_jpg";
+}
+
+juce::String EditorPictures::switchName (const char* stem, bool on)
+{
+    return juce::String (stem) + (on ? "_on_jpg" : "_off_jpg");
 }
 
 ql::ui::FilmStrip EditorPictures::picture (const Data& data, const EditorLayout::Box& box)
 {
-    return { data.bytes, data.size, rectangle (box), EditorLayout::numFrames };
+    return { data.bytes, data.size, box.toRectangle(), EditorLayout::stripPositions };
 }
 
-juce::Array<ql::ui::FilmStrip> EditorPictures::knobStrips (int theme, const EditorLayout::Knob& knob)
+juce::Array<ql::ui::FilmStrip> EditorPictures::knobStrips (EditorTheme theme, const EditorLayout::Knob& knob)
 {
     juce::Array<ql::ui::FilmStrip> strips;
-    strips.add (picture (themed (theme, knob.picture), knob.strip));
-    if (knob.windowPicture != nullptr)
-        strips.add (picture (themed (theme, knob.windowPicture), knob.window));
+    strips.add (picture (themed (theme, stripName (knob.strip.stem)), knob.strip.bounds));
+    if (knob.window.stem != nullptr)
+        strips.add (picture (themed (theme, stripName (knob.window.stem)), knob.window.bounds));
     return strips;
 }

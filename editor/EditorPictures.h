@@ -1,11 +1,12 @@
 #pragma once
 
 #include "editor/EditorLayout.h"
+#include "editor/EditorTheme.h"
 #include "ql/ui/FilmStrip.h"
 
 #include <juce_core/juce_core.h>
 
-// The editor's embedded pictures, looked up by resource name for a theme (0 light, 1 dark).
+// The editor's embedded pictures, looked up by resource name, for a theme where they have one.
 class EditorPictures
 {
 public:
@@ -15,12 +16,13 @@ public:
         int size = 0;
     };
 
-    static bool isKnownTheme (int theme) noexcept { return theme == 0 || theme == 1; }
-
     static Data named (const juce::String& resourceName);
-    static Data themed (int theme, const juce::String& pictureName);
+    static Data themed (EditorTheme theme, const juce::String& pictureName);
 
-    static juce::Array<ql::ui::FilmStrip> knobStrips (int theme, const EditorLayout::Knob& knob);
+    // Resource names without the theme's prefix.
+    static juce::String stripName (const char* stem);
+    static juce::String switchName (const char* stem, bool on);
+
+    static juce::Array<ql::ui::FilmStrip> knobStrips (EditorTheme theme, const EditorLayout::Knob& knob);
     static ql::ui::FilmStrip picture (const Data& data, const EditorLayout::Box& box);
-    static juce::Rectangle<int> rectangle (const EditorLayout::Box& box);
 };

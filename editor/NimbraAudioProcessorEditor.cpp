@@ -19,7 +19,10 @@ constexpr int lastMeterFrame = 12;
 constexpr double pitchSnapInterval = 1.0;
 constexpr double pitchFreeInterval = 0.000001;
 constexpr double attributeScaleFactor = 2.0;
-constexpr const char* accentColourText = "ff75fbc0";
+const juce::Colour accentColour { 0xff75fbc0 };
+
+constexpr const auto& bpmSnapLayout = *layout::findSnapButton (id::bpmSnap);
+constexpr const auto& pitchSnapLayout = *layout::findSnapButton (id::pitchSnap);
 
 std::unique_ptr<juce::Drawable> drawableNamed (const char* resourceName)
 {
@@ -27,9 +30,11 @@ std::unique_ptr<juce::Drawable> drawableNamed (const char* resourceName)
     return juce::Drawable::createFromImageData (data.bytes, static_cast<size_t> (data.size));
 }
 
-ql::ui::FilmStrip lightPicture (const char* pictureName, const layout::Box& box)
+ql::ui::FilmStrip lightSwitchPicture (const layout::SnapButton& button, bool on)
 {
-    return EditorPictures::picture (EditorPictures::themed (0, pictureName), box);
+    return EditorPictures::picture (
+        EditorPictures::themed (EditorTheme::light, EditorPictures::switchName (button.stem, on)),
+        button.bounds);
 }
 
 ql::ui::FilmStrip plainPicture (const char* resourceName, const layout::Box& box)
@@ -43,29 +48,28 @@ makeKnobs (juce::AudioProcessorValueTreeState& parameters)
     std::array<std::unique_ptr<ql::ui::MultiFilmStripSlider>, layout::knobs.size()> made;
     for (size_t i = 0; i < made.size(); ++i)
         made[i] = std::make_unique<ql::ui::MultiFilmStripSlider> (
-            parameters, layout::knobs[i].parameterId, EditorPictures::knobStrips (0, layout::knobs[i]));
+            parameters, layout::knobs[i].parameterId,
+            EditorPictures::knobStrips (EditorTheme::light, layout::knobs[i]));
     return made;
 }
 
 juce::Rectangle<int> scaled (const layout::Box& box, float scale)
 {
-    return ql::ui::scaleDesignBounds (EditorPictures::rectangle (box), scale);
+    return ql::ui::scaleDesignBounds (box.toRectangle(), scale);
 }
 } // namespace
 
 NimbraAudioProcessorEditor::NimbraAudioProcessorEditor (NimbraAudioProcessor& owner)
     : juce::AudioProcessorEditor (owner)
     , stateHolder (&owner)
-    , lookAndFeel (*stateHolder)
-    , presetBar (*stateHolder, drawableNamed ("left_svg"), drawableNamed ("random_svg"),
-                 drawableNamed ("right_svg"), &owner.currentPresetPath, &owner.presetModified,
-                 nimbra::identity::productName)
-    , knobs (makeKnobs (owner.parameters))
-    , bpmSnapButton (owner.parameters, id::bpmSnap, lightPicture ("BPM_off_jpg", layout::bpmSnapButton),
-                     lightPicture ("BPM_on_jpg", layout::bpmSnapButton))
-    , pitchSnapButton (owner.parameters, id::pitchSnap,
-                       lightPicture ("SNAP_off_jpg", layout::pitchSnapButton),
-                       lightPicture ("SNAP_on_jpg", layout::pitchSnapButton))
+    , presetBar (owner.getPresetLibrary(), drawableNamed ("left_svg"), drawableNamed ("random_svg"),
+                 drawableNamed ("right_svg"))
+    , knobs (makeKnobs (owner.getValueTreeState()))
+    , bpmSnapButton (owner.getValueTreeState(), bpmSnapLayout.parameterId,
+                     lightSwitchPicture (bpmSnapLayout, false), lightSwitchPicture (bpmSnapLayout, true))
+    , pitchSnapButton (owner.getValueTreeState(), pitchSnapLayout.parameterId,
+                       lightSwitchPicture (pitchSnapLayout, false),
+                       lightSwitchPicture (pitchSnapLayout, true))
     , themeButton (plainPicture ("LightMode_png", layout::themeButton),
                    plainPicture ("DarkMode_png", layout::themeButton), false)
     , logoButton (plainPicture ("QL_LOGO_PURP_SHADOW_NIMBRA_png", layout::logoButton),
@@ -74,7 +78,9 @@ NimbraAudioProcessorEditor::NimbraAudioProcessorEditor (NimbraAudioProcessor& ow
     , tooltipWindow (this, 0)
 {
     setLookAndFeel (&lookAndFeel);
-    stateHolder->attributes.setProperty (ql::StateIds::colour, accentColourText, nullptr);
+    // The saved state carries the accent as it always has; the look-and-feel is told directly.
+    lookAndFeel.setAccentColour (accentColour);
+    stateHolder->getAttributes().setProperty (ql::StateIds::colour, accentColour.toString(), nullptr);
 
     addChildren();
     formatKnobs();
@@ -83,7 +89,7 @@ NimbraAudioProcessorEditor::NimbraAudioProcessorEditor (NimbraAudioProcessor& ow
     logoButton.setClickingTogglesState (false);
     logoButton.onClick = [this] { showEditorMenu(); };
     installActions();
-    showDelayKnobFor (stateHolder->parameters.getRawParameterValue (id::bpmSnap)->load() != 0.0f);
+    showDelayKnobFor (stateHolder->getValueTreeState().getRawParameterValue (id::bpmSnap)->load() != 0.0f);
 
     presetBar.setColour (juce::ComboBox::backgroundColourId, juce::Colour (0x00000000));
     presetBar.setColour (juce::ComboBox::outlineColourId, juce::Colour (0x00000000));
@@ -118,14 +124,21 @@ void NimbraAudioProcessorEditor::addChildren()
         button->addToParent (*this);
 }
 
+ql::ui::MultiFilmStripSlider& NimbraAudioProcessorEditor::getKnob (std::string_view parameterId)
+{
+    const auto* knob = layout::findKnob (parameterId);
+    jassert (knob != nullptr);
+    return *knobs[static_cast<size_t> (knob - layout::knobs.data())];
+}
+
 void NimbraAudioProcessorEditor::formatKnobs()
 {
     for (size_t i = 0; i < knobs.size(); ++i)
     {
         const auto& knob = layout::knobs[i];
-        if (knob.linear)
+        if (knob.style == layout::Style::linear)
             knobs[i]->setSliderStyle (juce::Slider::LinearVertical);
-        if (static_cast<int> (i) == layout::delayBpmKnob)
+        if (knob.badge.noteDivision)
         {
             juce::StringArray divisions;
             for (const auto& division : NoteDivisions::table)
@@ -134,7 +147,7 @@ void NimbraAudioProcessorEditor::formatKnobs()
         }
         else
         {
-            knobs[i]->setDisplayFormat (knob.suffix, knob.decimals, knob.multiplier);
+            knobs[i]->setDisplayFormat (knob.badge.suffix, knob.badge.decimals, knob.badge.multiplier);
         }
     }
 }
@@ -144,8 +157,8 @@ void NimbraAudioProcessorEditor::installActions()
     themeButton.setOnToggle (
         [this]
         {
-            theme = themeButton.getToggleState() ? 1 : 0;
-            stateHolder->settings.set (id::theme, theme == 1);
+            theme = themeButton.getToggleState() ? EditorTheme::dark : EditorTheme::light;
+            stateHolder->getSettings().set (id::theme, theme == EditorTheme::dark);
             applyTheme();
         },
         false);
@@ -155,14 +168,14 @@ void NimbraAudioProcessorEditor::installActions()
 
 void NimbraAudioProcessorEditor::showDelayKnobFor (bool bpmSnap)
 {
-    knobs[layout::delayBpmKnob]->setVisible (bpmSnap);
-    knobs[layout::delayKnob]->setVisible (!bpmSnap);
+    getKnob (id::delayBpm).setVisible (bpmSnap);
+    getKnob (id::delay).setVisible (!bpmSnap);
 }
 
 // Whole semitones when snapped; otherwise fine enough to be continuous.
 void NimbraAudioProcessorEditor::snapPitch (bool snap)
 {
-    auto& pitch = *knobs[layout::pitchKnob];
+    auto& pitch = getKnob (id::pitch);
     pitch.setRange (pitch.getMinimum(), std::max (pitch.getMaximum(), pitch.getMinimum()),
                     snap ? pitchSnapInterval : pitchFreeInterval);
 }
@@ -175,21 +188,21 @@ void NimbraAudioProcessorEditor::clearDelays()
 void NimbraAudioProcessorEditor::toggleMultiThreading()
 {
     const auto enabled = processor.multiThreading.load();
-    stateHolder->settings.set (id::multiThreading, !enabled);
+    stateHolder->getSettings().set (id::multiThreading, !enabled);
     processor.multiThreading = !enabled;
 }
 
 // A dark theme stored for this user shows from the first paint.
 void NimbraAudioProcessorEditor::restoreTheme()
 {
-    if (static_cast<bool> (stateHolder->settings.getWithDefault (id::theme, 0)))
+    if (static_cast<bool> (stateHolder->getSettings().getWithDefault (id::theme, 0)))
     {
-        theme = 1;
+        theme = EditorTheme::dark;
         applyTheme();
         themeButton.setToggleState (true, juce::sendNotificationSync);
         return;
     }
-    const auto picture = EditorPictures::themed (0, "Background_jpg");
+    const auto picture = EditorPictures::themed (EditorTheme::light, "Background_jpg");
     background.setImage (ql::ui::loadCachedImage (picture.bytes, picture.size));
 }
 
@@ -197,7 +210,7 @@ void NimbraAudioProcessorEditor::restoreTheme()
 void NimbraAudioProcessorEditor::restoreSize()
 {
     const auto scale = static_cast<float> (static_cast<double> (
-        stateHolder->settings.getWithDefault (id::scale, static_cast<double> (defaultScale))));
+        stateHolder->getSettings().getWithDefault (id::scale, static_cast<double> (defaultScale))));
     setSize (static_cast<int> (scale * designWidth), static_cast<int> (scale * designHeight));
     setResizable (true, true);
     setResizeLimits (static_cast<int> (designWidth * minScale), static_cast<int> (designHeight * minScale),
@@ -209,9 +222,10 @@ void NimbraAudioProcessorEditor::restoreSize()
 void NimbraAudioProcessorEditor::resized()
 {
     const auto scale = static_cast<float> (getWidth()) / designWidth;
-    stateHolder->settings.set (id::scale, static_cast<double> (scale));
-    stateHolder->attributes.setProperty (ql::StateIds::scale,
-                                         attributeScaleFactor * static_cast<double> (scale), nullptr);
+    const auto menuScale = attributeScaleFactor * static_cast<double> (scale);
+    stateHolder->getSettings().set (id::scale, static_cast<double> (scale));
+    stateHolder->getAttributes().setProperty (ql::StateIds::scale, menuScale, nullptr);
+    lookAndFeel.setScale (static_cast<float> (menuScale));
 
     logoButton.setScale (scale);
     for (auto& knob : knobs)
@@ -220,30 +234,29 @@ void NimbraAudioProcessorEditor::resized()
     pitchSnapButton.setScale (scale);
     themeButton.setScale (scale);
 
-    auto barBounds = EditorPictures::rectangle (layout::presetBar);
+    auto barBounds = layout::presetBar.toRectangle();
     presetBar.setBoundsScaled (barBounds, scale);
-    inputMeter.setBounds (scaled (layout::inputMeter, scale));
-    outputMeter.setBounds (scaled (layout::outputMeter, scale));
+    inputMeter.setBounds (scaled (layout::inputMeter.bounds, scale));
+    outputMeter.setBounds (scaled (layout::outputMeter.bounds, scale));
     background.setBounds (getLocalBounds());
 }
 
 void NimbraAudioProcessorEditor::applyTheme()
 {
-    if (EditorPictures::isKnownTheme (theme))
+    for (size_t i = 0; i < knobs.size(); ++i)
+        knobs[i]->setFilmStrips (EditorPictures::knobStrips (theme, layout::knobs[i]));
+
+    for (auto [button, buttonLayout] :
+         { std::pair { &bpmSnapButton, &bpmSnapLayout }, std::pair { &pitchSnapButton, &pitchSnapLayout } })
     {
-        for (size_t i = 0; i < knobs.size(); ++i)
-            knobs[i]->setFilmStrips (EditorPictures::knobStrips (theme, layout::knobs[i]));
-
-        const auto bpmOff = EditorPictures::themed (theme, "BPM_off_jpg");
-        const auto bpmOn = EditorPictures::themed (theme, "BPM_on_jpg");
-        bpmSnapButton.setImages (bpmOff.bytes, bpmOff.size, bpmOn.bytes, bpmOn.size);
-        const auto snapOff = EditorPictures::themed (theme, "SNAP_off_jpg");
-        const auto snapOn = EditorPictures::themed (theme, "SNAP_on_jpg");
-        pitchSnapButton.setImages (snapOff.bytes, snapOff.size, snapOn.bytes, snapOn.size);
-
-        const auto picture = EditorPictures::themed (theme, "Background_jpg");
-        background.setImage (ql::ui::loadCachedImage (picture.bytes, picture.size));
+        const auto off =
+            EditorPictures::themed (theme, EditorPictures::switchName (buttonLayout->stem, false));
+        const auto on = EditorPictures::themed (theme, EditorPictures::switchName (buttonLayout->stem, true));
+        button->setImages (off.bytes, off.size, on.bytes, on.size);
     }
+
+    const auto picture = EditorPictures::themed (theme, "Background_jpg");
+    background.setImage (ql::ui::loadCachedImage (picture.bytes, picture.size));
     updateMeters();
 }
 
@@ -266,30 +279,29 @@ int NimbraAudioProcessorEditor::meterFrameFor (float decibels)
 
 void NimbraAudioProcessorEditor::updateInputMeter (float decibels)
 {
-    showMeterLevel (inputMeter, inputShown, "InputLights_Strip_jpg", decibels);
+    showMeterLevel (inputMeter, inputShown, layout::inputMeter, decibels);
 }
 
 void NimbraAudioProcessorEditor::updateOutputMeter (float decibels)
 {
-    showMeterLevel (outputMeter, outputShown, "OutputLights_Strip_jpg", decibels);
+    showMeterLevel (outputMeter, outputShown, layout::outputMeter, decibels);
 }
 
 // Cutting the same frame of the same strip again would only cost a repaint, so it is skipped.
 void NimbraAudioProcessorEditor::showMeterLevel (juce::ImageComponent& meter, MeterShown& shown,
-                                                 const char* pictureName, float decibels)
+                                                 const layout::Meter& meterLayout, float decibels)
 {
     const auto frame = meterFrameFor (decibels);
-    if (!EditorPictures::isKnownTheme (theme) || (shown.theme == theme && shown.frame == frame))
+    if (shown.theme == theme && shown.frame == frame)
         return;
 
-    const auto data = EditorPictures::themed (theme, pictureName);
+    const auto data = EditorPictures::themed (theme, EditorPictures::stripName (meterLayout.stem));
     const auto strip = ql::ui::loadCachedImage (data.bytes, data.size);
     if (!strip.isValid())
         return;
 
-    const juce::Rectangle<int> area { 0, frame * layout::meterFrameHeight, strip.getWidth(),
-                                      layout::meterFrameHeight };
-    meter.setImage (strip.getClippedImage (area));
+    const auto frameHeight = meterLayout.bounds.height;
+    meter.setImage (strip.getClippedImage ({ 0, frame * frameHeight, strip.getWidth(), frameHeight }));
     shown = { theme, frame };
 }
 
@@ -299,7 +311,7 @@ juce::PopupMenu NimbraAudioProcessorEditor::createEditorMenu()
     menu.setLookAndFeel (&lookAndFeel);
     menu.addSectionHeader (juce::String (nimbra::identity::productName) + " v" +
                            nimbra::identity::versionString);
-    if (stateHolder->updateManager != nullptr && stateHolder->updateManager->updateAvailable.load())
+    if (stateHolder->getUpdateManager().updateAvailable.load())
         menu.addItem ("New Version Available!",
                       [] { juce::URL (nimbra::identity::websiteUrl).launchInDefaultBrowser(); });
     menu.addSeparator();

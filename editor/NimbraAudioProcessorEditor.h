@@ -1,6 +1,8 @@
 #pragma once
 
 #include "editor/EditorLayout.h"
+#include "editor/EditorTheme.h"
+#include "ql/audio/AudioProcessorStateHolder.h"
 #include "ql/style/LookAndFeel.h"
 #include "ql/ui/ImageButton.h"
 #include "ql/ui/MultiFilmStripSlider.h"
@@ -11,6 +13,8 @@
 
 #include <array>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 class NimbraAudioProcessor;
 
@@ -38,8 +42,9 @@ public:
 
     juce::PopupMenu createEditorMenu();
 
-    int getTheme() const noexcept { return theme; }
-    ql::ui::MultiFilmStripSlider& getKnob (int index) { return *knobs[static_cast<size_t> (index)]; }
+    EditorTheme getTheme() const noexcept { return theme; }
+    // The knob bound to a parameter of the layout table.
+    ql::ui::MultiFilmStripSlider& getKnob (std::string_view parameterId);
     ql::ui::ParameterButton& getBpmSnapButton() noexcept { return bpmSnapButton; }
     ql::ui::ParameterButton& getPitchSnapButton() noexcept { return pitchSnapButton; }
     ql::ui::ImageButton& getThemeButton() noexcept { return themeButton; }
@@ -62,16 +67,16 @@ private:
     void showEditorMenu();
     struct MeterShown
     {
-        int theme = -1;
+        std::optional<EditorTheme> theme;
         int frame = -1;
     };
-    void showMeterLevel (juce::ImageComponent& meter, MeterShown& shown, const char* pictureName,
+    void showMeterLevel (juce::ImageComponent& meter, MeterShown& shown, const EditorLayout::Meter& layout,
                          float decibels);
 
     ql::AudioProcessorStateHolder* const stateHolder;
-    const float designHeight = EditorLayout::designHeight;
-    const float designWidth = EditorLayout::designWidth;
-    int theme = 0;
+    const float designHeight = static_cast<float> (EditorLayout::designHeight);
+    const float designWidth = static_cast<float> (EditorLayout::designWidth);
+    EditorTheme theme = EditorTheme::light;
     ql::style::LookAndFeel lookAndFeel;
     ql::ui::PresetsMenu presetBar;
     std::array<std::unique_ptr<ql::ui::MultiFilmStripSlider>, EditorLayout::knobs.size()> knobs;

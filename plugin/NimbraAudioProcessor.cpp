@@ -2,6 +2,7 @@
 
 #include "editor/NimbraAudioProcessorEditor.h"
 
+#include "plugin/NimbraProductIdentity.h"
 #include "plugin/NoteDivisions.h"
 #include "plugin/ParameterIds.h"
 #include "plugin/ParameterLayout.h"
@@ -60,10 +61,11 @@ NimbraAudioProcessor::ChainParameters::ChainParameters (juce::AudioProcessorValu
 }
 
 NimbraAudioProcessor::NimbraAudioProcessor()
-    : ql::AudioProcessor (nimbra::createParameterLayout())
-    , engine (AudioProcessorStateHolder::parameters)
-    , chainParameters (AudioProcessorStateHolder::parameters)
-    , tailLength (AudioProcessorStateHolder::parameters)
+    : ql::AudioProcessor (nimbra::productIdentity(), nimbra::createParameterLayout())
+    , engine (getValueTreeState())
+    , chainParameters (getValueTreeState())
+    , tailLength (getValueTreeState())
+    , presetLibrary (getValueTreeState(), getTreeLock(), getIdentity())
 {
 }
 
@@ -101,7 +103,7 @@ void NimbraAudioProcessor::prepare (const juce::dsp::ProcessSpec& hostSpec)
     inputGain.setRampDurationSeconds (gainRampSeconds);
     outputGain.setRampDurationSeconds (gainRampSeconds);
 
-    multiThreading = static_cast<bool> (settings.getWithDefault (ParameterIds::multiThreading, true));
+    multiThreading = static_cast<bool> (getSettings().getWithDefault (ParameterIds::multiThreading, true));
 }
 
 void NimbraAudioProcessor::process (const ql::ProcessContext& context)

@@ -6,6 +6,7 @@
 #include "plugin/GrainSeed.h"
 #include "plugin/TailLength.h"
 #include "ql/audio/AudioProcessor.h"
+#include "ql/presets/PresetLibrary.h"
 
 #include <array>
 #include <atomic>
@@ -44,10 +45,9 @@ public:
     // Renders the grains on the worker pool; read once per block.
     std::atomic<bool> multiThreading { true };
 
-    // The preset bar's current preset file and modified mark, kept here so they outlive the
+    // The presets, with the current one and its modified mark, kept here so they outlive the
     // editor. They are not part of the saved state.
-    juce::String currentPresetPath;
-    bool presetModified = false;
+    ql::PresetLibrary& getPresetLibrary() noexcept { return presetLibrary; }
 
 private:
     struct ChainParameters
@@ -81,6 +81,7 @@ private:
     const ChainParameters chainParameters;
     const TailLength tailLength;
     double sampleRate = 0.0;
+    ql::PresetLibrary presetLibrary;
     // Set only when an offline renderer asks for reproducible grains; every prepare rebuilds
     // the voices, so the seed is applied after each one.
     const std::optional<std::uint32_t> grainSeed = nimbra::grainSeedFromEnvironment();

@@ -1,6 +1,5 @@
 #include "ql/audio/AudioProcessor.h"
 
-#include "NimbraIdentity.h"
 #include "ql/audio/StateBlob.h"
 
 namespace ql
@@ -25,9 +24,10 @@ juce::AudioProcessor::BusesProperties AudioProcessor::busesProperties()
     return properties.withInput ("Sidechain", juce::AudioChannelSet::stereo(), false);
 }
 
-AudioProcessor::AudioProcessor (juce::AudioProcessorValueTreeState::ParameterLayout layout)
+AudioProcessor::AudioProcessor (const ProductIdentity& productIdentity,
+                                juce::AudioProcessorValueTreeState::ParameterLayout layout)
     : juce::AudioProcessor (busesProperties())
-    , AudioProcessorStateHolder (*this, std::move (layout))
+    , AudioProcessorStateHolder (*this, productIdentity, std::move (layout))
     , Processor (*this, "AudioProcessor", "Audio Processor")
 {
 }
@@ -36,7 +36,7 @@ AudioProcessor::~AudioProcessor() = default;
 
 const juce::String AudioProcessor::getName() const
 {
-    return nimbra::identity::productName;
+    return getIdentity().productName;
 }
 
 const juce::String AudioProcessor::getProgramName (int)

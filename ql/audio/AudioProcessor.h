@@ -15,7 +15,8 @@ namespace ql
 class AudioProcessor : public juce::AudioProcessor, public AudioProcessorStateHolder, public Processor
 {
 public:
-    explicit AudioProcessor (juce::AudioProcessorValueTreeState::ParameterLayout layout);
+    AudioProcessor (const ProductIdentity& productIdentity,
+                    juce::AudioProcessorValueTreeState::ParameterLayout layout);
     ~AudioProcessor() override;
 
     const juce::String getName() const override;

@@ -1,13 +1,21 @@
 #include "ql/audio/AudioProcessorStateHolder.h"
 
-#include "ql/audio/Processor.h"
+#include "ql/audio/Serializable.h"
 
 namespace ql
 {
+namespace
+{
+    const juce::String settingsStoreName { "data" };
+} // namespace
+
 AudioProcessorStateHolder::AudioProcessorStateHolder (
-    juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState::ParameterLayout layout)
-    : parameters (processor, nullptr, StateIds::parameters, std::move (layout))
-    , updateManager (UpdateManager::getUpdateManager())
+    juce::AudioProcessor& processor, const ProductIdentity& productIdentity,
+    juce::AudioProcessorValueTreeState::ParameterLayout layout)
+    : identity (productIdentity)
+    , parameters (processor, nullptr, StateIds::parameters, std::move (layout))
+    , settings (identity, settingsStoreName)
+    , updateManager (UpdateManager::getUpdateManager (identity))
 {
     settings.loadFromDisk();
 }
@@ -16,7 +24,6 @@ AudioProcessorStateHolder::~AudioProcessorStateHolder()
 {
     settings.saveToDisk();
     updateManager.reset();
-    processors.clear();
     serializables.clear();
 }
 
@@ -65,43 +72,41 @@ void AudioProcessorStateHolder::restoreParameters (const juce::ValueTree& stored
     // The parameter tree keeps its identity: each appended PARAM copy reaches its parameter
     // through the value-tree state's child-added listener.
     parameters.state.copyPropertiesAndChildrenFrom (stored, nullptr);
-    addMissingParameterElements();
+    addMissingParameterElements (parameters.state, parameters);
 }
 
 // A stored tree that lacks some parameters would otherwise leave them out of every later
-// save; they keep their current value and get their element back.
-void AudioProcessorStateHolder::addMissingParameterElements()
+// save (or, replacing the whole tree, set them to their defaults); they keep their current
+// value and get their element back.
+void AudioProcessorStateHolder::addMissingParameterElements (
+    juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameterTree)
 {
-    for (auto* parameter : parameters.processor.getParameters())
+    for (auto* parameter : parameterTree.processor.getParameters())
     {
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
         if (ranged == nullptr)
             continue;
 
         const auto& paramId = ranged->getParameterID();
-        if (parameters.state.getChildWithProperty (StateIds::paramId, paramId).isValid())
+        if (tree.getChildWithProperty (StateIds::paramId, paramId).isValid())
             continue;
 
         juce::ValueTree element { StateIds::param };
         element.setProperty (StateIds::paramId, paramId, nullptr);
         element.setProperty (StateIds::paramValue, ranged->convertFrom0to1 (ranged->getValue()), nullptr);
-        parameters.state.appendChild (element, nullptr);
+        tree.appendChild (element, nullptr);
     }
 }
 
-void AudioProcessorStateHolder::registerProcessor (Processor& processor)
+void AudioProcessorStateHolder::registerSerializable (Serializable& object)
 {
-    serializables[processor.id] = &processor;
-    processors[processor.id] = &processor;
+    serializables[object.id] = &object;
 }
 
-void AudioProcessorStateHolder::unregisterProcessor (Processor& processor)
+void AudioProcessorStateHolder::unregisterSerializable (Serializable& object)
 {
-    // An object replaced under the same id must not take its successor's entries with it.
-    if (const auto it = serializables.find (processor.id);
-        it != serializables.end() && it->second == &processor)
+    // An object replaced under the same id must not take its successor's entry with it.
+    if (const auto it = serializables.find (object.id); it != serializables.end() && it->second == &object)
         serializables.erase (it);
-    if (const auto it = processors.find (processor.id); it != processors.end() && it->second == &processor)
-        processors.erase (it);
 }
 } // namespace ql

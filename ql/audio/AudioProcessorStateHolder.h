@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ql/cache/ValueFile.h"
+#include "ql/core/ProductIdentity.h"
 #include "ql/update/UpdateManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -10,7 +11,6 @@
 
 namespace ql
 {
-class Processor;
 class Serializable;
 
 // Names of the saved-state tree and of the shared property and attribute keys.
@@ -37,7 +37,7 @@ namespace StateIds
 class AudioProcessorStateHolder
 {
 public:
-    AudioProcessorStateHolder (juce::AudioProcessor& processor,
+    AudioProcessorStateHolder (juce::AudioProcessor& processor, const ProductIdentity& identity,
                                juce::AudioProcessorValueTreeState::ParameterLayout layout);
     ~AudioProcessorStateHolder();
 
@@ -53,23 +53,39 @@ public:
     // Makes "attributes" carry exactly the properties of the state's "Attributes" child.
     void restoreAttributes (const juce::ValueTree& state);
 
-    void registerProcessor (Processor& processor);
-    void unregisterProcessor (Processor& processor);
+    // Objects that write themselves into the saved state, under a child named by their id.
+    void registerSerializable (Serializable& object);
+    void unregisterSerializable (Serializable& object);
 
-    juce::AudioProcessorValueTreeState parameters;
-    juce::ValueTree properties { StateIds::properties };
-    juce::ValueTree attributes { StateIds::attributes };
-    cache::ValueFile settings { "data" };
-    std::map<juce::String, Serializable*> serializables;
-    std::map<juce::String, Processor*> processors;
-    std::shared_ptr<UpdateManager> updateManager;
+    const ProductIdentity& getIdentity() const noexcept { return identity; }
+    // The parameter tree: every parameter, its atomic raw value and the tree it is saved as.
+    juce::AudioProcessorValueTreeState& getValueTreeState() noexcept { return parameters; }
+    const juce::AudioProcessorValueTreeState& getValueTreeState() const noexcept { return parameters; }
+    // Handles onto the holder's own trees: changes made through them are the holder's.
+    juce::ValueTree getProperties() const { return properties; }
+    juce::ValueTree getAttributes() const { return attributes; }
+    cache::ValueFile& getSettings() noexcept { return settings; }
+    UpdateManager& getUpdateManager() const noexcept { return *updateManager; }
 
     // Serialises whole-tree saves and replacements: some hosts save state from a thread of
     // their own while the message thread restores or loads a preset.
-    juce::CriticalSection treeLock;
+    juce::CriticalSection& getTreeLock() noexcept { return treeLock; }
+
+    // Appends a "PARAM" element holding the parameter's current value for every parameter the
+    // tree lacks.
+    static void addMissingParameterElements (juce::ValueTree& tree,
+                                             const juce::AudioProcessorValueTreeState& parameterTree);
 
 private:
     void restoreParameters (const juce::ValueTree& stored);
-    void addMissingParameterElements();
+
+    const ProductIdentity identity;
+    juce::AudioProcessorValueTreeState parameters;
+    juce::ValueTree properties { StateIds::properties };
+    juce::ValueTree attributes { StateIds::attributes };
+    cache::ValueFile settings;
+    std::map<juce::String, Serializable*> serializables;
+    std::shared_ptr<UpdateManager> updateManager;
+    juce::CriticalSection treeLock;
 };
 } // namespace ql

@@ -9,11 +9,11 @@ Processor::Processor (AudioProcessorStateHolder& holder, juce::String identifier
     , stateHolder (&holder)
     , name (std::move (displayName))
 {
-    holder.registerProcessor (*this);
+    holder.registerSerializable (*this);
 }
 
 Processor::~Processor()
 {
-    stateHolder->unregisterProcessor (*this);
+    stateHolder->unregisterSerializable (*this);
 }
 } // namespace ql

@@ -8,7 +8,7 @@ namespace ql
 class AudioProcessorStateHolder;
 
 // The DSP interface a plug-in implements. Construction registers the object with the state
-// holder (as a serialisable object and as a processor); destruction removes it again.
+// holder as a serialisable object; destruction removes it again.
 class Processor : public Serializable
 {
 public:

@@ -1,7 +1,5 @@
 #include "ql/cache/ValueFile.h"
 
-#include "NimbraIdentity.h"
-
 namespace ql::cache
 {
 namespace
@@ -9,8 +7,8 @@ namespace
     const juce::Identifier settingsTag { "Settings" };
 } // namespace
 
-ValueFile::ValueFile (const juce::String& storeName)
-    : ValueFile (defaultLocation (storeName))
+ValueFile::ValueFile (const ProductIdentity& identity, const juce::String& storeName)
+    : ValueFile (defaultLocation (identity, storeName))
 {
     if (getFile() != juce::File())
         getFile().getParentDirectory().createDirectory();
@@ -23,16 +21,12 @@ ValueFile::ValueFile (juce::File location)
 {
 }
 
-juce::File ValueFile::defaultLocation (const juce::String& storeName)
+juce::File ValueFile::defaultLocation (const ProductIdentity& identity, const juce::String& storeName)
 {
-    const auto userData = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
-    if (userData == juce::File())
+    const auto folder = identity.userDataFolder();
+    if (folder == juce::File())
         return {};
-
-    const juce::String product { nimbra::identity::productName };
-    return userData.getChildFile (nimbra::identity::vendorFolderName)
-        .getChildFile (product)
-        .getChildFile (product + "." + storeName);
+    return folder.getChildFile (identity.productName + "." + storeName);
 }
 
 void ValueFile::set (const juce::Identifier& key, const juce::var& value)

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "ql/cache/CacheFile.h"
+#include "ql/core/ProductIdentity.h"
 
 namespace ql::cache
 {
 // The per-user settings: a small key/value set kept in
-// <user application data>/QuillfenLabs/<product>/<product>.<store name>, as the framework's
+// <user application data>/<maker>/<product>/<product>.<store name>, as the framework's
 // memory-block text encoding of an XML element with one attribute per value.
 //
 // The value set is guarded by its own lock, so that a host preparing on another thread can
@@ -14,7 +15,7 @@ namespace ql::cache
 class ValueFile : public CacheFile, private juce::NamedValueSet
 {
 public:
-    explicit ValueFile (const juce::String& storeName);
+    ValueFile (const ProductIdentity& identity, const juce::String& storeName);
     // For tests and tools: a store over an explicit file.
     explicit ValueFile (juce::File location);
 
@@ -25,7 +26,7 @@ public:
     int size() const;
 
     // The location for a store name, or an empty file where no per-user folder exists.
-    static juce::File defaultLocation (const juce::String& storeName);
+    static juce::File defaultLocation (const ProductIdentity& identity, const juce::String& storeName);
 
     // A file larger than this is not a settings file, whatever it holds.
     static constexpr juce::int64 maxFileBytes = 1 << 20;

@@ -6,52 +6,52 @@ namespace ql::style
 {
 namespace
 {
-constexpr float separatorBrightness = 0.4f;
-constexpr float accentTextBrightness = 0.85f;
-constexpr float highlightCorner = 4.0f;
-constexpr int itemSidePadding = 5;
-constexpr int itemSideFraction = 20;
-constexpr float menuFontDesignHeight = 20.0f;
-constexpr float rowToFontRatio = 1.3f;
-constexpr float minFontHeight = 0.1f;
-constexpr float maxFontHeight = 10000.0f;
-constexpr float tickDiameterFraction = 0.4f;
-constexpr float arrowFraction = 0.6f;
-constexpr int rightGap = 3;
-constexpr float sideFontFraction = 0.8f;
-constexpr float sideFontHorizontalScale = 0.95f;
+    constexpr float separatorBrightness = 0.4f;
+    constexpr float accentTextBrightness = 0.85f;
+    constexpr float highlightCorner = 4.0f;
+    constexpr int itemSidePadding = 5;
+    constexpr int itemSideFraction = 20;
+    constexpr float menuFontDesignHeight = 20.0f;
+    constexpr float rowToFontRatio = 1.3f;
+    constexpr float minFontHeight = 0.1f;
+    constexpr float maxFontHeight = 10000.0f;
+    constexpr float tickDiameterFraction = 0.4f;
+    constexpr float arrowFraction = 0.6f;
+    constexpr int rightGap = 3;
+    constexpr float sideFontFraction = 0.8f;
+    constexpr float sideFontHorizontalScale = 0.95f;
 
-constexpr float tooltipFontDesignHeight = 26.0f;
-constexpr float tooltipMaxWidthDesign = 800.0f;
-constexpr float tooltipMaxHeight = 10000000.0f;
-constexpr float tooltipWidthPaddingDesign = 28.0f;
-constexpr float tooltipHeightPaddingDesign = 12.0f;
-constexpr int tooltipLeftOffset = 12;
-constexpr int tooltipRightOffset = 24;
-constexpr int tooltipVerticalOffset = 6;
+    constexpr float tooltipFontDesignHeight = 26.0f;
+    constexpr float tooltipMaxWidthDesign = 800.0f;
+    constexpr float tooltipMaxHeight = 10000000.0f;
+    constexpr float tooltipWidthPaddingDesign = 28.0f;
+    constexpr float tooltipHeightPaddingDesign = 12.0f;
+    constexpr int tooltipLeftOffset = 12;
+    constexpr int tooltipRightOffset = 24;
+    constexpr int tooltipVerticalOffset = 6;
 
-float clampedHeight (float height) { return juce::jlimit (minFontHeight, maxFontHeight, height); }
+    float clampedHeight (float height)
+    {
+        return juce::jlimit (minFontHeight, maxFontHeight, height);
+    }
 } // namespace
 
 const juce::Colour LookAndFeel::highlightFill = juce::Colours::white.withAlpha (0.8f);
 
-LookAndFeel::LookAndFeel (AudioProcessorStateHolder& holder) : stateHolder (&holder) {}
-
-juce::Font LookAndFeel::menuFont() { return juce::Font (juce::FontOptions (Fonts::regular())); }
-
-juce::Font LookAndFeel::menuSideFont() { return juce::Font (juce::FontOptions (Fonts::semiBold())); }
-
-juce::Colour LookAndFeel::getAccentColour() const
+juce::Font LookAndFeel::menuFont()
 {
-    return juce::Colour (static_cast<juce::uint32> (stateHolder->attributes[StateIds::colour].toString().getHexValue32()));
+    return juce::Font (juce::FontOptions (Fonts::regular()));
 }
 
-float LookAndFeel::getScale() const
+juce::Font LookAndFeel::menuSideFont()
 {
-    return static_cast<float> (static_cast<double> (stateHolder->attributes.getProperty (StateIds::scale, 1.0)));
+    return juce::Font (juce::FontOptions (Fonts::semiBold()));
 }
 
-juce::Colour LookAndFeel::getSeparatorColour() const { return getAccentColour().withBrightness (separatorBrightness); }
+juce::Colour LookAndFeel::getSeparatorColour() const
+{
+    return getAccentColour().withBrightness (separatorBrightness);
+}
 
 juce::Colour LookAndFeel::getAccentTextColour() const
 {
@@ -65,7 +65,10 @@ void LookAndFeel::drawPopupMenuBackgroundWithOptions (juce::Graphics& g, int wid
     juce::ignoreUnused (width, height);
 }
 
-int LookAndFeel::getMenuWindowFlags() { return 0; }
+int LookAndFeel::getMenuWindowFlags()
+{
+    return 0;
+}
 
 void LookAndFeel::drawSeparator (juce::Graphics& g, juce::Rectangle<int> area) const
 {
@@ -79,7 +82,8 @@ void LookAndFeel::drawSeparator (juce::Graphics& g, juce::Rectangle<int> area) c
 void LookAndFeel::drawTickCircle (juce::Graphics& g, juce::Rectangle<int> column, juce::Colour colour)
 {
     const juce::Graphics::ScopedSaveState saved { g };
-    const auto diameter = tickDiameterFraction * static_cast<float> (juce::jmin (column.getWidth(), column.getHeight()));
+    const auto diameter =
+        tickDiameterFraction * static_cast<float> (juce::jmin (column.getWidth(), column.getHeight()));
     g.setColour (colour);
     g.fillEllipse (juce::Rectangle<float> (diameter, diameter).withCentre (column.toFloat().getCentre()));
 }
@@ -101,14 +105,12 @@ void LookAndFeel::drawSubMenuArrow (juce::Graphics& g, juce::Rectangle<int>& r)
 // Text after the first "@" is shown right-aligned in the accent colour, in the semi-bold face.
 void LookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
                                      bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
-                                     const juce::String& text, const juce::String&, const juce::Drawable* icon,
-                                     const juce::Colour*)
+                                     const juce::String& text, const juce::String&,
+                                     const juce::Drawable* icon, const juce::Colour*)
 {
     const auto at = text.indexOfChar ('@');
     const auto left = at < 0 ? text : text.substring (0, at);
     const auto right = at < 0 ? juce::String() : text.substring (at + 1);
-    const auto scale = getScale();
-
     if (isSeparator)
     {
         drawSeparator (g, area);
@@ -140,7 +142,9 @@ void LookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<in
     const auto column = r.removeFromLeft (juce::jmin (juce::roundToInt (maxHeight), r.getWidth()));
     if (icon != nullptr)
     {
-        icon->drawWithin (g, column.toFloat(), juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize, 1.0f);
+        icon->drawWithin (g, column.toFloat(),
+                          juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize,
+                          1.0f);
         r.removeFromLeft (juce::jmin (juce::roundToInt (maxHeight * 0.5f), r.getWidth()));
     }
     else if (isTicked)
@@ -161,7 +165,8 @@ void LookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<in
     const auto sideFont = menuSideFont()
                               .withHeight (clampedHeight (sideFontFraction * font.getHeight()))
                               .withHorizontalScale (sideFontHorizontalScale);
-    const auto rightWidth = static_cast<int> (std::ceil (juce::GlyphArrangement::getStringWidth (sideFont, right)));
+    const auto rightWidth =
+        static_cast<int> (std::ceil (juce::GlyphArrangement::getStringWidth (sideFont, right)));
     const auto rightArea = r.removeFromRight (juce::jmin (rightWidth, r.getWidth()));
     g.drawFittedText (left, r, juce::Justification::centredLeft, 1, 0.0f);
     g.setFont (sideFont);
@@ -174,27 +179,28 @@ void LookAndFeel::drawLinearSlider (juce::Graphics&, int, int, int, int, float, 
 {
 }
 
-void LookAndFeel::drawRotarySlider (juce::Graphics&, int, int, int, int, float, float, float, juce::Slider&) {}
+void LookAndFeel::drawRotarySlider (juce::Graphics&, int, int, int, int, float, float, float, juce::Slider&)
+{
+}
 
 juce::TextLayout LookAndFeel::layoutTooltip (const juce::String& text) const
 {
-    const auto scale = getScale();
     juce::AttributedString string;
     string.setJustification (juce::Justification::centred);
     string.append (text, juce::Font (juce::FontOptions (tooltipFontDesignHeight * scale, juce::Font::bold)),
                    findColour (juce::TooltipWindow::textColourId));
 
     juce::TextLayout layout;
-    layout.createLayoutWithBalancedLineLengths (string, static_cast<float> (static_cast<int> (tooltipMaxWidthDesign * scale)),
-                                                tooltipMaxHeight);
+    layout.createLayoutWithBalancedLineLengths (
+        string, static_cast<float> (static_cast<int> (tooltipMaxWidthDesign * scale)), tooltipMaxHeight);
     return layout;
 }
 
 // The tip opens away from the parent's centre, so it never covers the point it explains.
-juce::Rectangle<int> LookAndFeel::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPosition,
+juce::Rectangle<int> LookAndFeel::getTooltipBounds (const juce::String& tipText,
+                                                    juce::Point<int> screenPosition,
                                                     juce::Rectangle<int> parentArea)
 {
-    const auto scale = getScale();
     const auto layout = layoutTooltip (tipText);
     const auto w = static_cast<int> (tooltipWidthPaddingDesign * scale + layout.getWidth());
     const auto h = static_cast<int> (tooltipHeightPaddingDesign * scale + layout.getHeight());

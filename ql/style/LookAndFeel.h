@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ql/audio/AudioProcessorStateHolder.h"
-
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace ql::style
@@ -10,26 +8,31 @@ namespace ql::style
 // accent colour for secondary elements; black tooltips that follow the editor's scale; and
 // sliders that draw nothing, because the film-strip pictures show them.
 //
-// The accent colour ("colour") and the scale ("scale") are read from the state holder's
-// attributes on every call, so a change shows at the next repaint. Message thread only.
+// The owner tells it the accent colour and the interface scale; both are read on every call,
+// so a change shows at the next repaint. Until told, the accent is transparent and the scale
+// 1. Message thread only.
 class LookAndFeel : public juce::LookAndFeel_V4
 {
 public:
-    explicit LookAndFeel (AudioProcessorStateHolder& holder);
+    LookAndFeel() = default;
 
-    juce::Colour getAccentColour() const;
-    float getScale() const;
+    void setAccentColour (juce::Colour colour) noexcept { accentColour = colour; }
+    juce::Colour getAccentColour() const noexcept { return accentColour; }
+
+    // Menu and tooltip text sizes are multiplied by it.
+    void setScale (float newScale) noexcept { scale = newScale; }
+    float getScale() const noexcept { return scale; }
 
     void drawPopupMenuBackgroundWithOptions (juce::Graphics& g, int width, int height,
                                              const juce::PopupMenu::Options& options) override;
-    void drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
-                            bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
-                            const juce::String& shortcutKeyText, const juce::Drawable* icon,
-                            const juce::Colour* textColour) override;
+    void drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
+                            bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
+                            const juce::String& text, const juce::String& shortcutKeyText,
+                            const juce::Drawable* icon, const juce::Colour* textColour) override;
     int getMenuWindowFlags() override;
 
-    void drawLinearSlider (juce::Graphics&, int, int, int, int, float, float, float, juce::Slider::SliderStyle,
-                           juce::Slider&) override;
+    void drawLinearSlider (juce::Graphics&, int, int, int, int, float, float, float,
+                           juce::Slider::SliderStyle, juce::Slider&) override;
     void drawRotarySlider (juce::Graphics&, int, int, int, int, float, float, float, juce::Slider&) override;
 
     juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPosition,
@@ -50,6 +53,7 @@ private:
     static void drawTickCircle (juce::Graphics& g, juce::Rectangle<int> column, juce::Colour colour);
     static void drawSubMenuArrow (juce::Graphics& g, juce::Rectangle<int>& r);
 
-    AudioProcessorStateHolder* const stateHolder;
+    juce::Colour accentColour { 0x00000000 };
+    float scale = 1.0f;
 };
 } // namespace ql::style

@@ -1,6 +1,5 @@
 #include "ql/update/UpdateManager.h"
 
-#include "NimbraIdentity.h"
 #include "ql/update/VersionCheck.h"
 
 #include <juce_events/juce_events.h>
@@ -71,9 +70,11 @@ namespace
     }
 } // namespace
 
-UpdateManager::UpdateManager (juce::String serviceBaseUrl)
-    : juce::Thread (juce::String (nimbra::identity::productName) + " - Update Manager")
-    , baseUrl (std::move (serviceBaseUrl))
+UpdateManager::UpdateManager (const ProductIdentity& identity)
+    : juce::Thread (identity.productName + " - Update Manager")
+    , productName (identity.productName)
+    , currentVersion (identity.version)
+    , baseUrl (identity.serviceBaseUrl)
 {
 }
 
@@ -82,19 +83,14 @@ UpdateManager::~UpdateManager()
     stopThread (releaseWaitMs);
 }
 
-std::shared_ptr<UpdateManager> UpdateManager::getUpdateManager()
-{
-    return getUpdateManager (nimbra::identity::serviceBaseUrl);
-}
-
-std::shared_ptr<UpdateManager> UpdateManager::getUpdateManager (const juce::String& serviceBaseUrl)
+std::shared_ptr<UpdateManager> UpdateManager::getUpdateManager (const ProductIdentity& identity)
 {
     auto& slot = processSlot();
     const juce::SpinLock::ScopedLockType lock (slot.lock);
     if (auto manager = slot.current.lock())
         return manager;
 
-    auto owned = std::make_unique<UpdateManager> (serviceBaseUrl);
+    auto owned = std::make_unique<UpdateManager> (identity);
     std::shared_ptr<UpdateManager> manager { owned.release(), Release {} };
     manager->startThread (juce::Thread::Priority::background);
     slot.current = manager;
@@ -131,15 +127,14 @@ void UpdateManager::run()
     if (!isAllowedServiceUrl (baseUrl))
         return;
 
-    if (const auto reply = fetchReply();
-        reply.has_value() && isNewerVersion (*reply, nimbra::identity::versionString))
+    if (const auto reply = fetchReply(); reply.has_value() && isNewerVersion (*reply, currentVersion))
         updateAvailable.exchange (true);
 }
 
 // The reply is read into a small fixed buffer and never logged or stored.
 std::optional<juce::String> UpdateManager::fetchReply()
 {
-    const juce::URL url { versionQueryUrl (baseUrl) + "?product=" + nimbra::identity::productName };
+    const juce::URL url { versionQueryUrl (baseUrl) + "?product=" + productName };
     juce::WebInputStream stream { url, false };
     stream.withConnectionTimeout (connectionTimeoutMs);
 

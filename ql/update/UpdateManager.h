@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "ql/core/ProductIdentity.h"
 
 #include <atomic>
 #include <memory>
@@ -21,12 +21,12 @@ namespace ql
 class UpdateManager : public juce::Thread
 {
 public:
-    explicit UpdateManager (juce::String serviceBaseUrl);
+    explicit UpdateManager (const ProductIdentity& identity);
     ~UpdateManager() override;
 
-    // The process-wide manager, created (and its request started) when none is alive.
-    static std::shared_ptr<UpdateManager> getUpdateManager();
-    static std::shared_ptr<UpdateManager> getUpdateManager (const juce::String& serviceBaseUrl);
+    // The process-wide manager, created (and its request started) when none is alive. A module
+    // holds one product, so the identity only matters to the manager that is made.
+    static std::shared_ptr<UpdateManager> getUpdateManager (const ProductIdentity& identity);
 
     // The service must be reached over https; plain http only on a loopback address.
     static bool isAllowedServiceUrl (const juce::String& url);
@@ -47,6 +47,8 @@ private:
     std::optional<juce::String> fetchReply();
     void cancelRequest();
 
+    const juce::String productName;
+    const juce::String currentVersion;
     const juce::String baseUrl;
     juce::CriticalSection streamLock;
     juce::WebInputStream* activeStream = nullptr;

@@ -23,6 +23,11 @@ juce::int64 fingerprint (const juce::Image& image)
     return hash;
 }
 
+const ql::style::LookAndFeel& lookAndFeelOf (NimbraAudioProcessorEditor& editor)
+{
+    return dynamic_cast<const ql::style::LookAndFeel&> (editor.getLookAndFeel());
+}
+
 class EditorTest : public testing::Test
 {
 protected:
@@ -30,7 +35,7 @@ protected:
     {
         editor.reset();
         for (const auto* key : { id::theme, id::scale, id::multiThreading })
-            processor.settings.remove (key);
+            processor.getSettings().remove (key);
     }
 
     NimbraAudioProcessorEditor& open()
@@ -42,9 +47,9 @@ protected:
     std::vector<juce::int64> knobFrames()
     {
         std::vector<juce::int64> frames;
-        for (size_t k = 0; k < layout::knobs.size(); ++k)
+        for (const auto& entry : layout::knobs)
         {
-            auto& knob = editor->getKnob (static_cast<int> (k));
+            auto& knob = editor->getKnob (entry.parameterId);
             for (int layer = 0; layer < knob.getNumLayers(); ++layer)
                 frames.push_back (fingerprint (knob.getLayer (layer).getImage()));
         }
@@ -79,43 +84,45 @@ TEST_F (EditorTest, FirstOpeningIsSmallLightAndShowsTheFreeDelayKnob)
     auto& e = open();
     EXPECT_EQ (e.getWidth(), 900);
     EXPECT_EQ (e.getHeight(), 480);
-    EXPECT_EQ (e.getTheme(), 0);
+    EXPECT_EQ (e.getTheme(), EditorTheme::light);
     EXPECT_FALSE (e.getThemeButton().getToggleState());
-    EXPECT_TRUE (e.getKnob (layout::delayKnob).isVisible());
-    EXPECT_FALSE (e.getKnob (layout::delayBpmKnob).isVisible());
-    EXPECT_EQ (processor.attributes[ql::StateIds::colour].toString(), "ff75fbc0");
-    EXPECT_DOUBLE_EQ (static_cast<double> (processor.attributes[ql::StateIds::scale]), 1.0);
+    EXPECT_TRUE (e.getKnob (id::delay).isVisible());
+    EXPECT_FALSE (e.getKnob (id::delayBpm).isVisible());
+    EXPECT_EQ (processor.getAttributes()[ql::StateIds::colour].toString(), "ff75fbc0");
+    EXPECT_DOUBLE_EQ (static_cast<double> (processor.getAttributes()[ql::StateIds::scale]), 1.0);
+    EXPECT_EQ (lookAndFeelOf (e).getAccentColour(), juce::Colour (0xff75fbc0));
+    EXPECT_EQ (lookAndFeelOf (e).getScale(), 1.0f);
 
-    const auto light = EditorPictures::themed (0, "Background_jpg");
+    const auto light = EditorPictures::themed (EditorTheme::light, "Background_jpg");
     EXPECT_EQ (e.getBackground().getImage(), ql::ui::loadCachedImage (light.bytes, light.size));
 }
 
 TEST_F (EditorTest, StoredDarkThemeShowsFromTheFirstPaint)
 {
-    processor.settings.set (id::theme, true);
+    processor.getSettings().set (id::theme, true);
     auto& e = open();
-    EXPECT_EQ (e.getTheme(), 1);
+    EXPECT_EQ (e.getTheme(), EditorTheme::dark);
     EXPECT_TRUE (e.getThemeButton().getToggleState());
-    const auto dark = EditorPictures::themed (1, "Background_jpg");
+    const auto dark = EditorPictures::themed (EditorTheme::dark, "Background_jpg");
     EXPECT_EQ (e.getBackground().getImage(), ql::ui::loadCachedImage (dark.bytes, dark.size));
-    EXPECT_TRUE (static_cast<bool> (processor.settings.getWithDefault (id::theme, false)));
+    EXPECT_TRUE (static_cast<bool> (processor.getSettings().getWithDefault (id::theme, false)));
 }
 
 TEST_F (EditorTest, ThemeRoundTripKeepsEveryKnobOnItsFrame)
 {
-    nimbra::test::setParameter (processor.parameters, id::hiPassFreq, 300.0f);
-    nimbra::test::setParameter (processor.parameters, id::density, 90.0f);
-    nimbra::test::setParameter (processor.parameters, id::pan, 0.2f);
+    nimbra::test::setParameter (processor.getValueTreeState(), id::hiPassFreq, 300.0f);
+    nimbra::test::setParameter (processor.getValueTreeState(), id::density, 90.0f);
+    nimbra::test::setParameter (processor.getValueTreeState(), id::pan, 0.2f);
     auto& e = open();
     const auto lightFrames = knobFrames();
 
     e.getThemeButton().setToggleState (true, juce::sendNotificationSync);
-    EXPECT_EQ (e.getTheme(), 1);
-    EXPECT_TRUE (static_cast<bool> (processor.settings.getWithDefault (id::theme, false)));
+    EXPECT_EQ (e.getTheme(), EditorTheme::dark);
+    EXPECT_TRUE (static_cast<bool> (processor.getSettings().getWithDefault (id::theme, false)));
     EXPECT_NE (knobFrames(), lightFrames);
 
     e.getThemeButton().setToggleState (false, juce::sendNotificationSync);
-    EXPECT_EQ (e.getTheme(), 0);
+    EXPECT_EQ (e.getTheme(), EditorTheme::light);
     EXPECT_EQ (knobFrames(), lightFrames);
 }
 
@@ -126,7 +133,7 @@ TEST_F (EditorTest, MetersShowTheProcessorsLevels)
     processor.outputLevel = 0.0f;
     e.updateMeters();
     const auto full = fingerprint (e.getInputMeter().getImage());
-    EXPECT_EQ (e.getInputMeter().getImage().getHeight(), layout::meterFrameHeight);
+    EXPECT_EQ (e.getInputMeter().getImage().getHeight(), layout::inputMeter.bounds.height);
     EXPECT_NE (full, fingerprint (e.getOutputMeter().getImage()));
 
     processor.inputLevel = 0.0f;
@@ -138,19 +145,19 @@ TEST_F (EditorTest, BpmSnapSwapsTheDelayKnobs)
 {
     auto& e = open();
     e.getBpmSnapButton().setToggleState (true, juce::sendNotificationSync);
-    EXPECT_FALSE (e.getKnob (layout::delayKnob).isVisible());
-    EXPECT_TRUE (e.getKnob (layout::delayBpmKnob).isVisible());
-    EXPECT_EQ (processor.parameters.getRawParameterValue (id::bpmSnap)->load(), 1.0f);
+    EXPECT_FALSE (e.getKnob (id::delay).isVisible());
+    EXPECT_TRUE (e.getKnob (id::delayBpm).isVisible());
+    EXPECT_EQ (processor.getValueTreeState().getRawParameterValue (id::bpmSnap)->load(), 1.0f);
 
     e.getBpmSnapButton().setToggleState (false, juce::sendNotificationSync);
-    EXPECT_TRUE (e.getKnob (layout::delayKnob).isVisible());
-    EXPECT_FALSE (e.getKnob (layout::delayBpmKnob).isVisible());
+    EXPECT_TRUE (e.getKnob (id::delay).isVisible());
+    EXPECT_FALSE (e.getKnob (id::delayBpm).isVisible());
 }
 
 TEST_F (EditorTest, PitchSnapMovesThePitchKnobInWholeSemitones)
 {
     auto& e = open();
-    auto& pitch = e.getKnob (layout::pitchKnob);
+    auto& pitch = e.getKnob (id::pitch);
     EXPECT_DOUBLE_EQ (pitch.getInterval(), 0.000001);
 
     e.getPitchSnapButton().setToggleState (true, juce::sendNotificationSync);
@@ -165,8 +172,17 @@ TEST_F (EditorTest, ResizingStaysWithinLimitsAndStoresTheScale)
 {
     auto& e = open();
     e.setSize (1800, 960);
-    EXPECT_DOUBLE_EQ (static_cast<double> (processor.settings.getWithDefault (id::scale, 0.0)), 1.0);
-    EXPECT_DOUBLE_EQ (static_cast<double> (processor.attributes[ql::StateIds::scale]), 2.0);
+    EXPECT_DOUBLE_EQ (static_cast<double> (processor.getSettings().getWithDefault (id::scale, 0.0)), 1.0);
+    EXPECT_DOUBLE_EQ (static_cast<double> (processor.getAttributes()[ql::StateIds::scale]), 2.0);
+    EXPECT_EQ (lookAndFeelOf (e).getScale(), 2.0f);
+
+    // A project saved without the editor's appearance leaves the open editor's menus as they are.
+    juce::MemoryBlock bare;
+    juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("State"), bare);
+    processor.setStateInformation (bare.getData(), static_cast<int> (bare.getSize()));
+    EXPECT_EQ (processor.getAttributes().getNumProperties(), 0);
+    EXPECT_EQ (lookAndFeelOf (e).getAccentColour(), juce::Colour (0xff75fbc0));
+    EXPECT_EQ (lookAndFeelOf (e).getScale(), 2.0f);
 
     const auto* limits = e.getConstrainer();
     ASSERT_NE (limits, nullptr);
@@ -185,10 +201,10 @@ TEST_F (EditorTest, ResizingStaysWithinLimitsAndStoresTheScale)
     for (const auto& c : { Case { 3.0, 1800, 1.0 }, Case { 0.2, 900, 0.5 }, Case { 0.75, 1350, 0.75 } })
     {
         editor.reset();
-        processor.settings.set (id::scale, c.stored);
+        processor.getSettings().set (id::scale, c.stored);
         auto& reopened = open();
         EXPECT_EQ (reopened.getWidth(), c.width) << c.stored;
-        EXPECT_DOUBLE_EQ (static_cast<double> (processor.settings.getWithDefault (id::scale, 0.0)),
+        EXPECT_DOUBLE_EQ (static_cast<double> (processor.getSettings().getWithDefault (id::scale, 0.0)),
                           c.corrected);
     }
 }
@@ -227,12 +243,12 @@ TEST_F (EditorTest, LogoMenuOffersVersionLinksTipsAndTheMultiThreadingSwitch)
         }
     }
     EXPECT_FALSE (processor.multiThreading.load());
-    EXPECT_FALSE (static_cast<bool> (processor.settings.getWithDefault (id::multiThreading, true)));
+    EXPECT_FALSE (static_cast<bool> (processor.getSettings().getWithDefault (id::multiThreading, true)));
 
-    processor.updateManager->updateAvailable = true;
+    processor.getUpdateManager().updateAvailable = true;
     const auto withUpdate = texts (e.createEditorMenu());
     EXPECT_EQ (withUpdate[1], "New Version Available!");
-    processor.updateManager->updateAvailable = false;
+    processor.getUpdateManager().updateAvailable = false;
 }
 
 TEST_F (EditorTest, LoadingAPresetClearsTheDelayMemory)

@@ -36,7 +36,7 @@ protected:
 
     void set (const char* parameterId, float value)
     {
-        setParameter (processor.parameters, parameterId, value);
+        setParameter (processor.getValueTreeState(), parameterId, value);
     }
 
     // Runs the engine over numBlocks blocks of the given input signal and returns the output.
@@ -80,7 +80,7 @@ protected:
     }
 
     NimbraAudioProcessor processor;
-    GrainEngine engine { processor.parameters };
+    GrainEngine engine { processor.getValueTreeState() };
 };
 } // namespace
 
@@ -270,7 +270,7 @@ TEST_F (EngineTest, EveryRenderingPathGivesThePlainLoopsOutputBitForBit)
     const auto render = [&] (const Setting& setting, GrainRenderer::Kernel kernel, bool multiThreading)
     {
         const nimbra::test::ScopedKernel scoped (kernel);
-        GrainEngine target { processor.parameters };
+        GrainEngine target { processor.getValueTreeState() };
         const juce::dsp::ProcessSpec spec { static_cast<double> (sampleRate), blockSize,
                                             static_cast<juce::uint32> (setting.numChannels) };
         target.prepare (setting.numChannels, sampleRate, blockSize, spec);
@@ -348,7 +348,8 @@ TEST_F (EngineTest, CutoffGlidesInOctavesOverFiftyMilliseconds)
     EXPECT_LT (halfway, 3500.0f);
 
     run (glideBlocks / 2 + 2, noise);
-    EXPECT_EQ (engine.getLowPassCutoff(), processor.parameters.getRawParameterValue (id::loPassFreq)->load());
+    EXPECT_EQ (engine.getLowPassCutoff(),
+               processor.getValueTreeState().getRawParameterValue (id::loPassFreq)->load());
     EXPECT_EQ (engine.getHighPassCutoff(), 10.0f);
 }
 
@@ -403,7 +404,7 @@ TEST_F (EngineTest, PreparingAgainRebuildsTheVoicesAndClearsTheMemory)
 TEST (GrainEngineLifetime, WorkerRunsWithAnEmptyPoolBeforePreparation)
 {
     NimbraAudioProcessor processor;
-    GrainEngine engine { processor.parameters };
+    GrainEngine engine { processor.getValueTreeState() };
     EXPECT_TRUE (engine.getWorker().isThreadRunning());
     juce::Thread::sleep (10);
     EXPECT_EQ (engine.getNumGrains(), 0);

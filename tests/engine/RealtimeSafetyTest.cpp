@@ -74,9 +74,9 @@ TEST (RealtimeSafety, ProcessAllocatesNothingOnEitherPathAtAnyDensity)
             NimbraAudioProcessor processor;
             processor.prepareToPlay (sampleRate, blockSize);
             processor.multiThreading = multiThreading;
-            nimbra::test::setParameter (processor.parameters, id::density, density);
-            nimbra::test::setParameter (processor.parameters, id::feedback1, 0.5f);
-            nimbra::test::setParameter (processor.parameters, id::feedback2, 0.5f);
+            nimbra::test::setParameter (processor.getValueTreeState(), id::density, density);
+            nimbra::test::setParameter (processor.getValueTreeState(), id::feedback1, 0.5f);
+            nimbra::test::setParameter (processor.getValueTreeState(), id::feedback2, 0.5f);
 
             juce::AudioBuffer<float> buffer (2, blockSize);
             juce::MidiBuffer midi;
@@ -87,8 +87,8 @@ TEST (RealtimeSafety, ProcessAllocatesNothingOnEitherPathAtAnyDensity)
             {
                 // Keep both filters gliding, so coefficients are recomputed in most blocks.
                 const auto cutoff = block % 2 == 0 ? 300.0f : 9000.0f;
-                nimbra::test::setParameter (processor.parameters, id::loPassFreq, cutoff);
-                nimbra::test::setParameter (processor.parameters, id::hiPassFreq, cutoff / 10.0f);
+                nimbra::test::setParameter (processor.getValueTreeState(), id::loPassFreq, cutoff);
+                nimbra::test::setParameter (processor.getValueTreeState(), id::hiPassFreq, cutoff / 10.0f);
                 for (int c = 0; c < 2; ++c)
                     for (int i = 0; i < blockSize; ++i)
                         buffer.setSample (c, i, random.nextFloat() - 0.5f);

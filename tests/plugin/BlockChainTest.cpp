@@ -36,7 +36,7 @@ protected:
 
     void set (const char* parameterId, float value)
     {
-        setParameter (processor.parameters, parameterId, value);
+        setParameter (processor.getValueTreeState(), parameterId, value);
     }
 
     juce::AudioBuffer<float> noiseBlock (int channels, int length, int seed = 1)
@@ -271,10 +271,10 @@ TEST_F (BlockChain, OfflineRendersDrawTheirGrainsWithoutWaiting)
 TEST_F (BlockChain, MultiThreadingFollowsTheUserSettingAtPrepare)
 {
     EXPECT_TRUE (processor.multiThreading.load());
-    processor.settings.set (id::multiThreading, false);
+    processor.getSettings().set (id::multiThreading, false);
     processor.prepareToPlay (sampleRate, blockSize);
     EXPECT_FALSE (processor.multiThreading.load());
-    processor.settings.remove (id::multiThreading);
+    processor.getSettings().remove (id::multiThreading);
 }
 
 TEST_F (BlockChain, ClearActionSilencesTheDelayMemory)
@@ -327,7 +327,7 @@ TEST_F (BlockChain, ParallelProcessingGivesTheSerialOutputBitForBit)
         {
             for (const auto& change : script)
                 if (change.atBlock == b)
-                    setParameter (target.parameters, change.parameterId, change.value);
+                    setParameter (target.getValueTreeState(), change.parameterId, change.value);
             auto buffer = noiseBlock (2, longBlock, b);
             juce::MidiBuffer midi;
             target.processBlock (buffer, midi);

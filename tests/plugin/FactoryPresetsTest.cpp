@@ -67,7 +67,7 @@ TEST (FactoryPresets, EveryPresetSoundsAndRingsOut)
         processor.setNonRealtime (true);
         processor.prepareToPlay (sampleRate, blockSize);
         processor.getEngine().seedGenerators (seed);
-        processor.parameters.replaceState (juce::ValueTree::fromXml (*juce::parseXML (preset)));
+        ASSERT_TRUE (processor.getPresetLibrary().load (preset));
 
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;

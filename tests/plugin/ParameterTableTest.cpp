@@ -64,7 +64,7 @@ class ParameterTable : public testing::Test
 protected:
     juce::RangedAudioParameter& parameter (const char* id)
     {
-        auto* found = processor.parameters.getParameter (id);
+        auto* found = processor.getValueTreeState().getParameter (id);
         EXPECT_NE (found, nullptr) << id;
         return *found;
     }
@@ -117,14 +117,14 @@ TEST_F (ParameterTable, HostSeesTwentyParametersInOrderWithTheirRangesAndDefault
 TEST_F (ParameterTable, SettingsKeysAreNeverParameters)
 {
     for (const auto* key : { ParameterIds::theme, ParameterIds::scale, ParameterIds::multiThreading })
-        EXPECT_EQ (processor.parameters.getParameter (key), nullptr) << key;
+        EXPECT_EQ (processor.getValueTreeState().getParameter (key), nullptr) << key;
 }
 
 TEST_F (ParameterTable, ExtremesLandOnTheDocumentedValues)
 {
     parameter (ParameterIds::delayBpm).setValueNotifyingHost (1.0f);
-    const auto index =
-        juce::roundToInt (processor.parameters.getRawParameterValue (ParameterIds::delayBpm)->load());
+    const auto index = juce::roundToInt (
+        processor.getValueTreeState().getRawParameterValue (ParameterIds::delayBpm)->load());
     EXPECT_EQ (index, 7);
     EXPECT_EQ (NoteDivisions::table[static_cast<size_t> (index)].beats, 4.0);
     EXPECT_STREQ (NoteDivisions::table[2].text, "1/6");
@@ -132,7 +132,7 @@ TEST_F (ParameterTable, ExtremesLandOnTheDocumentedValues)
     for (const auto* id : { ParameterIds::feedback1, ParameterIds::feedback2 })
     {
         parameter (id).setValueNotifyingHost (1.0f);
-        EXPECT_EQ (processor.parameters.getRawParameterValue (id)->load(), 0.99f) << id;
+        EXPECT_EQ (processor.getValueTreeState().getRawParameterValue (id)->load(), 0.99f) << id;
     }
 
     // The 0.2 skew gives the low frequencies most of the travel.
@@ -192,7 +192,7 @@ TEST_F (ParameterTable, SteppedWholeNumbersMoveAsTheyDidBefore)
             const auto normalised = static_cast<float> (i) / positions;
             before->setValueNotifyingHost (normalised);
             stepped.setValueNotifyingHost (normalised);
-            ASSERT_EQ (processor.parameters.getRawParameterValue (id)->load(),
+            ASSERT_EQ (processor.getValueTreeState().getRawParameterValue (id)->load(),
                        before->convertFrom0to1 (before->getValue()))
                 << normalised;
             ASSERT_EQ (stepped.getValue(), before->getValue()) << normalised;
@@ -229,7 +229,7 @@ TEST (SteppedWholeNumbers, OldStatesAndPresetsRestoreTheSameValues)
         const auto blob = stateBlobWith (c.density, c.delayBpm);
         fromState.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
         NimbraAudioProcessor fromPreset;
-        fromPreset.parameters.replaceState (presetWith (c.density, c.delayBpm));
+        fromPreset.getValueTreeState().replaceState (presetWith (c.density, c.delayBpm));
 
         for (auto* restored : { &fromState, &fromPreset })
             for (const auto& [id, text, expected] :
@@ -238,9 +238,9 @@ TEST (SteppedWholeNumbers, OldStatesAndPresetsRestoreTheSameValues)
             {
                 const auto before = integerParameterAsBefore (id);
                 before->setValueNotifyingHost (before->convertTo0to1 (juce::String (text).getFloatValue()));
-                EXPECT_EQ (restored->parameters.getRawParameterValue (id)->load(), expected) << id;
+                EXPECT_EQ (restored->getValueTreeState().getRawParameterValue (id)->load(), expected) << id;
                 EXPECT_EQ (before->convertFrom0to1 (before->getValue()), expected) << id;
-                EXPECT_EQ (restored->parameters.getParameter (id)->getValue(), before->getValue()) << id;
+                EXPECT_EQ (restored->getValueTreeState().getParameter (id)->getValue(), before->getValue()) << id;
             }
     }
 }

@@ -1,4 +1,5 @@
 #include "plugin/NimbraAudioProcessor.h"
+#include "plugin/NimbraProductIdentity.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ class ProbeProcessor : public ql::AudioProcessor
 {
 public:
     ProbeProcessor()
-        : ql::AudioProcessor (oneParameter())
+        : ql::AudioProcessor (nimbra::productIdentity(), oneParameter())
     {
     }
 

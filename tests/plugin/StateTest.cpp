@@ -51,18 +51,18 @@ public:
 class PluginState : public testing::Test
 {
 protected:
-    float value (const char* id) { return processor.parameters.getRawParameterValue (id)->load(); }
+    float value (const char* id) { return processor.getValueTreeState().getRawParameterValue (id)->load(); }
 
     void set (const char* id, float plainValue)
     {
-        auto* parameter = processor.parameters.getParameter (id);
+        auto* parameter = processor.getValueTreeState().getParameter (id);
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
     }
 
     void giveAttributes()
     {
-        processor.attributes.setProperty (ql::StateIds::colour, "FF75FBC0", nullptr);
-        processor.attributes.setProperty (ql::StateIds::scale, 1.5, nullptr);
+        processor.getAttributes().setProperty (ql::StateIds::colour, "FF75FBC0", nullptr);
+        processor.getAttributes().setProperty (ql::StateIds::scale, 1.5, nullptr);
     }
 
     NimbraAudioProcessor processor;
@@ -112,15 +112,15 @@ TEST_F (PluginState, SavedStateRestoresIntoAnotherInstance)
     for (const auto* parameter : processor.getParameters())
     {
         const auto& id = dynamic_cast<const juce::RangedAudioParameter&> (*parameter).getParameterID();
-        EXPECT_EQ (other.parameters.getRawParameterValue (id)->load(),
-                   processor.parameters.getRawParameterValue (id)->load())
+        EXPECT_EQ (other.getValueTreeState().getRawParameterValue (id)->load(),
+                   processor.getValueTreeState().getRawParameterValue (id)->load())
             << id;
     }
-    EXPECT_EQ (other.properties[ql::StateIds::dirty], juce::var (false));
-    EXPECT_EQ (other.attributes[ql::StateIds::colour].toString(), "FF75FBC0");
+    EXPECT_EQ (other.getProperties()[ql::StateIds::dirty], juce::var (false));
+    EXPECT_EQ (other.getAttributes()[ql::StateIds::colour].toString(), "FF75FBC0");
 
     // Apart from the "dirty" mark a restore leaves, both now save the same bytes.
-    processor.properties.setProperty (ql::StateIds::dirty, false, nullptr);
+    processor.getProperties().setProperty (ql::StateIds::dirty, false, nullptr);
     EXPECT_EQ (stateOf (other), stateOf (processor));
 }
 
@@ -162,7 +162,7 @@ TEST_F (PluginState, BlobsThatAreNotAStateChangeNothing)
     {
         restore (processor, blob);
         EXPECT_EQ (stateOf (processor), before);
-        EXPECT_FALSE (processor.properties.hasProperty (ql::StateIds::dirty));
+        EXPECT_FALSE (processor.getProperties().hasProperty (ql::StateIds::dirty));
     }
 }
 
@@ -177,14 +177,14 @@ TEST_F (PluginState, AByteCountBeyondTheDataIsCutToTheData)
 TEST_F (PluginState, MissingChildrenAreClearedOrRecreated)
 {
     giveAttributes();
-    processor.properties.setProperty ("other", 5, nullptr);
+    processor.getProperties().setProperty ("other", 5, nullptr);
     ProbeSerializable probe { processor };
 
     restore (processor, blobOf ("<State/>"));
 
-    EXPECT_EQ (processor.attributes.getNumProperties(), 0);
-    EXPECT_EQ (processor.properties.getNumProperties(), 1);
-    EXPECT_EQ (processor.properties[ql::StateIds::dirty], juce::var (false));
+    EXPECT_EQ (processor.getAttributes().getNumProperties(), 0);
+    EXPECT_EQ (processor.getProperties().getNumProperties(), 1);
+    EXPECT_EQ (processor.getProperties()[ql::StateIds::dirty], juce::var (false));
     EXPECT_TRUE (probe.received.hasType ("Zeta"));
     EXPECT_EQ (probe.received.getNumProperties(), 0);
 

@@ -84,7 +84,7 @@ public:
     void apply (const std::vector<Setting>& settings)
     {
         for (const auto& setting : settings)
-            nimbra::test::setParameter (processor.parameters, setting.id, setting.value);
+            nimbra::test::setParameter (processor.getValueTreeState(), setting.id, setting.value);
     }
 
     void feedNoise (double seconds)

@@ -1,6 +1,7 @@
 #include "ql/style/Fonts.h"
 
 #include <BinaryData.h>
+#include <QlFonts.h>
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -99,10 +100,13 @@ juce::StringArray namesOf (const Resource& resource)
     return names;
 }
 
+// The editor's pictures are the product's resources; the fonts belong to the maker's look.
 juce::MemoryBlock bytesOf (const juce::String& name)
 {
     int size = 0;
     const auto* data = BinaryData::getNamedResource (name.toRawUTF8(), size);
+    if (data == nullptr)
+        data = QlFonts::getNamedResource (name.toRawUTF8(), size);
     return data == nullptr ? juce::MemoryBlock() : juce::MemoryBlock (data, static_cast<size_t> (size));
 }
 
@@ -274,6 +278,7 @@ TEST (ResourceCatalogue, HoldsNothingBeyondTheCatalogue)
 
     std::set<std::string> embedded (BinaryData::namedResourceList,
                                     BinaryData::namedResourceList + BinaryData::namedResourceListSize);
+    embedded.insert (QlFonts::namedResourceList, QlFonts::namedResourceList + QlFonts::namedResourceListSize);
     EXPECT_EQ (embedded, expected);
 }
 

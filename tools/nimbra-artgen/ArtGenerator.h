@@ -3,7 +3,7 @@
 #include "ArtFonts.h"
 #include "ArtPalette.h"
 #include "ArtWriter.h"
-#include "PanelLayout.h"
+#include "editor/EditorLayout.h"
 
 namespace nimbra::art
 {
@@ -19,7 +19,7 @@ public:
 
 private:
     juce::Image controlStrip (const ArtPalette& palette, const juce::Image& panel,
-                              const PanelLayout::Control& control) const;
+                              const EditorLayout::StripPicture& picture) const;
     void writeMeters (const ArtPalette& palette, const juce::Image& panel) const;
     void writeSnapButtons (const ArtPalette& palette, const juce::Image& panel) const;
 

@@ -42,14 +42,6 @@ namespace
     constexpr float presetGlowAlpha = 0.55f;
     constexpr float presetHaloAlpha = 0.16f;
     constexpr float presetHaloSpread = 4.0f;
-
-    const PanelLayout::Section* sectionContaining (juce::Rectangle<int> area)
-    {
-        for (const auto& section : PanelLayout::sections())
-            if (section.bounds.contains (area))
-                return &section;
-        return nullptr;
-    }
 } // namespace
 
 BackgroundPainter::BackgroundPainter (const ArtPalette& paletteToUse, const ArtFonts& fontsToUse)
@@ -60,21 +52,21 @@ BackgroundPainter::BackgroundPainter (const ArtPalette& paletteToUse, const ArtF
 
 juce::Image BackgroundPainter::paint() const
 {
-    juce::Image image (juce::Image::RGB, PanelLayout::width, PanelLayout::height, true,
+    juce::Image image (juce::Image::RGB, EditorLayout::designWidth, EditorLayout::designHeight, true,
                        juce::SoftwareImageType());
     juce::Graphics g (image);
     paintCanvas (g);
     paintHeader (g);
-    for (const auto& section : PanelLayout::sections())
+    for (const auto& section : PanelSections::sections())
         paintSection (g, section);
     paintMeterSockets (g);
     paintSnapSockets (g);
     paintThemeSwitchSocket (g);
     paintPresetSlot (g);
-    for (const auto& control : PanelLayout::controls())
+    for (const auto& picture : EditorLayout::stripPictures())
     {
-        paintControlSocket (g, control);
-        paintControlLabel (g, control);
+        paintControlSocket (g, picture);
+        paintControlLabel (g, picture);
     }
     return image;
 }
@@ -82,7 +74,7 @@ juce::Image BackgroundPainter::paint() const
 void BackgroundPainter::paintCanvas (juce::Graphics& g) const
 {
     g.setGradientFill (juce::ColourGradient::vertical (palette.canvasTop, 0.0f, palette.canvasBottom,
-                                                       static_cast<float> (PanelLayout::height)));
+                                                       static_cast<float> (EditorLayout::designHeight)));
     g.fillAll();
 }
 
@@ -109,7 +101,7 @@ void BackgroundPainter::paintHeader (juce::Graphics& g) const
         juce::Justification::centredRight, false);
 }
 
-void BackgroundPainter::paintSection (juce::Graphics& g, const PanelLayout::Section& section) const
+void BackgroundPainter::paintSection (juce::Graphics& g, const PanelSections::Section& section) const
 {
     const auto area = section.bounds.toFloat();
     juce::Path outline;
@@ -129,44 +121,47 @@ void BackgroundPainter::paintSection (juce::Graphics& g, const PanelLayout::Sect
                 false);
 }
 
-void BackgroundPainter::paintControlSocket (juce::Graphics& g, const PanelLayout::Control& control) const
+void BackgroundPainter::paintControlSocket (juce::Graphics& g,
+                                            const EditorLayout::StripPicture& picture) const
 {
-    ControlPainter::forControl (control, palette, fonts)->paintSocket (g, control.bounds.toFloat());
+    ControlPainter::forPicture (picture, palette, fonts)
+        ->paintSocket (g, picture.strip->bounds.toRectangle().toFloat());
 }
 
-void BackgroundPainter::paintControlLabel (juce::Graphics& g, const PanelLayout::Control& control) const
+void BackgroundPainter::paintControlLabel (juce::Graphics& g, const EditorLayout::StripPicture& picture) const
 {
     // The filter windows carry their caption inside the display.
-    if (control.kind != PanelLayout::Kind::filterWindow)
-        paintLabel (g, control.label, control.bounds, labelHeight);
+    if (!picture.isWindow)
+        paintLabel (g, picture.knob->label, picture.strip->bounds.toRectangle(), labelHeight);
 }
 
 void BackgroundPainter::paintSnapSockets (juce::Graphics& g) const
 {
-    for (const auto& button : PanelLayout::snapButtons())
+    for (const auto& button : EditorLayout::snapButtons)
     {
+        const auto bounds = button.bounds.toRectangle();
         g.setColour (palette.groove);
-        g.fillRoundedRectangle (juce::Rectangle<float> (snapSocketSize, snapSocketSize)
-                                    .withCentre (button.bounds.toFloat().getCentre()),
-                                socketCorner);
-        paintLabel (g, button.label, button.bounds, smallLabelHeight);
+        g.fillRoundedRectangle (
+            juce::Rectangle<float> (snapSocketSize, snapSocketSize).withCentre (bounds.toFloat().getCentre()),
+            socketCorner);
+        paintLabel (g, button.label, bounds, smallLabelHeight);
     }
 
     g.setColour (palette.titleText);
     g.setFont (fonts.semiBold (titleHeight, titleTracking));
-    g.drawText ("SNAP", PanelLayout::snapCaption(), juce::Justification::centred, false);
+    g.drawText ("SNAP", PanelSections::snapCaption(), juce::Justification::centred, false);
 }
 
 void BackgroundPainter::paintMeterSockets (juce::Graphics& g) const
 {
     g.setColour (palette.groove);
-    for (const auto& meter : PanelLayout::meters())
-        g.fillRoundedRectangle (meter.bounds.toFloat(), socketCorner);
+    for (const auto& meter : EditorLayout::meters)
+        g.fillRoundedRectangle (meter.bounds.toRectangle().toFloat(), socketCorner);
 }
 
 void BackgroundPainter::paintThemeSwitchSocket (juce::Graphics& g) const
 {
-    const auto area = PanelLayout::themeSwitch().toFloat();
+    const auto area = EditorLayout::themeButton.toRectangle().toFloat();
     juce::Path disc;
     disc.addEllipse (area);
     juce::DropShadow (palette.sectionShadow, juce::roundToInt (area.getWidth() * switchShadowRadiusRatio),
@@ -180,7 +175,7 @@ void BackgroundPainter::paintThemeSwitchSocket (juce::Graphics& g) const
 
 void BackgroundPainter::paintPresetSlot (juce::Graphics& g) const
 {
-    const auto area = PanelLayout::presetBar().toFloat();
+    const auto area = EditorLayout::presetBar.toRectangle().toFloat();
     g.setColour (ArtPalette::presetGlow().withAlpha (presetHaloAlpha));
     g.fillRoundedRectangle (area.expanded (presetHaloSpread), presetCorner + presetHaloSpread);
     g.setGradientFill (juce::ColourGradient::vertical (palette.screenTop, area.getY(), palette.screenBottom,
@@ -200,7 +195,7 @@ void BackgroundPainter::paintLabel (juce::Graphics& g, const juce::String& text,
                     .withCentre ({ under.getCentreX(), under.getBottom() + labelGap + labelLineHeight / 2 });
 
     // A label wider than its narrow column centres on the column instead (the gain faders).
-    if (const auto* section = sectionContaining (under);
+    if (const auto* section = PanelSections::containing (under);
         section != nullptr && !section->bounds.contains (area))
         area.setCentre (section->bounds.getCentreX(), area.getCentreY());
 

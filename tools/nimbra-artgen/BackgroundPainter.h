@@ -2,7 +2,8 @@
 
 #include "ArtFonts.h"
 #include "ArtPalette.h"
-#include "PanelLayout.h"
+#include "PanelSections.h"
+#include "editor/EditorLayout.h"
 
 namespace nimbra::art
 {
@@ -19,9 +20,9 @@ public:
 private:
     void paintCanvas (juce::Graphics& g) const;
     void paintHeader (juce::Graphics& g) const;
-    void paintSection (juce::Graphics& g, const PanelLayout::Section& section) const;
-    void paintControlSocket (juce::Graphics& g, const PanelLayout::Control& control) const;
-    void paintControlLabel (juce::Graphics& g, const PanelLayout::Control& control) const;
+    void paintSection (juce::Graphics& g, const PanelSections::Section& section) const;
+    void paintControlSocket (juce::Graphics& g, const EditorLayout::StripPicture& picture) const;
+    void paintControlLabel (juce::Graphics& g, const EditorLayout::StripPicture& picture) const;
     void paintSnapSockets (juce::Graphics& g) const;
     void paintMeterSockets (juce::Graphics& g) const;
     void paintThemeSwitchSocket (juce::Graphics& g) const;

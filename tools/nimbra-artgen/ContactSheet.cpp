@@ -1,7 +1,7 @@
 #include "ContactSheet.h"
 
 #include "ArtError.h"
-#include "PanelLayout.h"
+#include "editor/EditorLayout.h"
 #include "ql/style/Fonts.h"
 
 #include <BinaryData.h>
@@ -13,9 +13,9 @@ namespace
     constexpr int captionBandHeight = 40;
     constexpr float captionHeight = 18.0f;
     constexpr int captionInset = 20;
-    constexpr int meterMidFrame = 6;
-    constexpr int stripMidFrame = 60;
-    constexpr int sheetHeight = 2 * (PanelLayout::height + captionBandHeight);
+    constexpr int meterMidFrame = (EditorLayout::meterFrames - 1) / 2;
+    constexpr int stripMidFrame = EditorLayout::stripPositions / 2;
+    constexpr int sheetHeight = 2 * (EditorLayout::designHeight + captionBandHeight);
     const juce::Colour bandColour { 0xff101215 };
     const juce::Colour captionColour { 0xffd8dde5 };
 
@@ -71,17 +71,18 @@ juce::Image ContactSheet::compose (Theme theme)
                                { stripMidFrame, meterMidFrame, false,
                                  "frame 60: mid travel, meters half, snaps off" } };
 
-    juce::Image sheet (juce::Image::RGB, PanelLayout::width, sheetHeight, true, juce::SoftwareImageType());
+    juce::Image sheet (juce::Image::RGB, EditorLayout::designWidth, sheetHeight, true,
+                       juce::SoftwareImageType());
     juce::Graphics g (sheet);
     auto top = 0;
     for (const auto& moment : moments)
     {
-        const juce::Rectangle<int> band { 0, top, PanelLayout::width, captionBandHeight };
+        const juce::Rectangle<int> band { 0, top, EditorLayout::designWidth, captionBandHeight };
         paintCaption (g, band, prefix + "  " + moment.caption);
         const juce::Graphics::ScopedSaveState state (g);
         g.setOrigin ({ 0, band.getBottom() });
         paintPanel (g, prefix, theme, moment);
-        top = band.getBottom() + PanelLayout::height;
+        top = band.getBottom() + EditorLayout::designHeight;
     }
     juce::ImageCache::releaseUnusedImages();
     return sheet;
@@ -96,17 +97,19 @@ void ContactSheet::paintPanel (juce::Graphics& g, const juce::String& prefix, Th
                                const Moment& moment)
 {
     g.drawImageAt (image (prefix + "Background_jpg"), 0, 0);
-    for (const auto& meter : PanelLayout::meters())
-        drawFrame (g, prefix + meter.stem + "_Strip_jpg", meter.bounds, moment.meterFrame);
-    for (const auto& control : PanelLayout::controls())
-        drawFrame (g, prefix + control.stem + "_Strip_jpg", control.bounds, moment.stripFrame);
-    for (const auto& button : PanelLayout::snapButtons())
-        drawFrame (g, prefix + button.stem + (moment.snapsOn ? "_on_jpg" : "_off_jpg"), button.bounds, 0);
+    for (const auto& meter : EditorLayout::meters)
+        drawFrame (g, prefix + meter.stem + "_Strip_jpg", meter.bounds.toRectangle(), moment.meterFrame);
+    for (const auto& picture : EditorLayout::stripPictures())
+        drawFrame (g, prefix + picture.strip->stem + "_Strip_jpg", picture.strip->bounds.toRectangle(),
+                   moment.stripFrame);
+    for (const auto& button : EditorLayout::snapButtons)
+        drawFrame (g, prefix + button.stem + (moment.snapsOn ? "_on_jpg" : "_off_jpg"),
+                   button.bounds.toRectangle(), 0);
 
     const auto themeIcon = theme == Theme::light ? "LightMode_png" : "DarkMode_png";
-    g.drawImageAt (image (themeIcon), PanelLayout::themeSwitch().getX(), PanelLayout::themeSwitch().getY());
-    g.drawImageAt (image (resourceName ("QL_LOGO_PURP_SHADOW_NIMBRA.png")), PanelLayout::logo().getX(),
-                   PanelLayout::logo().getY());
+    g.drawImageAt (image (themeIcon), EditorLayout::themeButton.x, EditorLayout::themeButton.y);
+    g.drawImageAt (image (resourceName ("QL_LOGO_PURP_SHADOW_NIMBRA.png")), EditorLayout::logoButton.x,
+                   EditorLayout::logoButton.y);
     paintPresetIcons (g);
 }
 
@@ -121,7 +124,7 @@ void ContactSheet::paintCaption (juce::Graphics& g, juce::Rectangle<int> band, c
 
 void ContactSheet::paintPresetIcons (juce::Graphics& g)
 {
-    const auto bar = PanelLayout::presetBar();
+    const auto bar = EditorLayout::presetBar.toRectangle();
     const auto arrowArea = [&] (int x)
     {
         return juce::Rectangle<int> (presetIconHeight / 2, presetIconHeight)

@@ -6,18 +6,14 @@
 
 namespace nimbra::art
 {
-std::unique_ptr<ControlPainter> ControlPainter::forControl (const PanelLayout::Control& control,
+std::unique_ptr<ControlPainter> ControlPainter::forPicture (const EditorLayout::StripPicture& picture,
                                                             const ArtPalette& palette, const ArtFonts& fonts)
 {
-    switch (control.kind)
-    {
-        case PanelLayout::Kind::rotary:
-            return std::make_unique<KnobPainter> (palette, control.origin);
-        case PanelLayout::Kind::fader:
-            return std::make_unique<FaderPainter> (palette, control.origin);
-        case PanelLayout::Kind::filterWindow:
-            break;
-    }
-    return std::make_unique<FilterWindowPainter> (palette, fonts, control.parameterId, control.label);
+    const auto& knob = *picture.knob;
+    if (picture.isWindow)
+        return std::make_unique<FilterWindowPainter> (palette, fonts, knob.parameterId, knob.label);
+    if (knob.style == EditorLayout::Style::linear)
+        return std::make_unique<FaderPainter> (palette, knob.centred);
+    return std::make_unique<KnobPainter> (palette, knob.centred);
 }
 } // namespace nimbra::art

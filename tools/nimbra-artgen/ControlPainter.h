@@ -2,7 +2,7 @@
 
 #include "ArtFonts.h"
 #include "ArtPalette.h"
-#include "PanelLayout.h"
+#include "editor/EditorLayout.h"
 
 #include <memory>
 
@@ -18,7 +18,7 @@ public:
     virtual void paintSocket (juce::Graphics& g, juce::Rectangle<float> area) const = 0;
     virtual void paintValue (juce::Graphics& g, juce::Rectangle<float> area, double value) const = 0;
 
-    static std::unique_ptr<ControlPainter> forControl (const PanelLayout::Control& control,
+    static std::unique_ptr<ControlPainter> forPicture (const EditorLayout::StripPicture& picture,
                                                        const ArtPalette& palette, const ArtFonts& fonts);
 };
 } // namespace nimbra::art

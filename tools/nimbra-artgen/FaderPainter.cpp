@@ -41,9 +41,9 @@ float FaderPainter::Geometry::yFor (double value) const
     return juce::jmap (static_cast<float> (value), bottom, top);
 }
 
-FaderPainter::FaderPainter (const ArtPalette& paletteToUse, PanelLayout::Origin originToUse)
+FaderPainter::FaderPainter (const ArtPalette& paletteToUse, bool centredOrigin)
     : palette (paletteToUse)
-    , origin (originToUse)
+    , centred (centredOrigin)
 {
 }
 
@@ -70,7 +70,7 @@ void FaderPainter::paintValue (juce::Graphics& g, juce::Rectangle<float> area, d
 {
     const auto geometry = geometryFor (area);
     const auto y = geometry.yFor (value);
-    const auto originY = origin == PanelLayout::Origin::centre ? geometry.yFor (0.5) : geometry.bottom;
+    const auto originY = centred ? geometry.yFor (0.5) : geometry.bottom;
     if (!juce::approximatelyEqual (y, originY))
     {
         g.setColour (ArtPalette::accent().withMultipliedAlpha (glowAlpha));

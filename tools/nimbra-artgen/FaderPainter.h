@@ -9,7 +9,9 @@ namespace nimbra::art
 class FaderPainter : public ControlPainter
 {
 public:
-    FaderPainter (const ArtPalette& paletteToUse, PanelLayout::Origin originToUse);
+    // A centred control pictures its value from the middle of its travel, the others from the
+    // minimum.
+    FaderPainter (const ArtPalette& paletteToUse, bool centredOrigin);
 
     void paintSocket (juce::Graphics& g, juce::Rectangle<float> area) const override;
     void paintValue (juce::Graphics& g, juce::Rectangle<float> area, double value) const override;
@@ -27,6 +29,6 @@ private:
     void paintCap (juce::Graphics& g, const Geometry& geometry, float y) const;
 
     const ArtPalette& palette;
-    PanelLayout::Origin origin;
+    bool centred;
 };
 } // namespace nimbra::art

@@ -41,9 +41,9 @@ namespace
     }
 } // namespace
 
-KnobPainter::KnobPainter (const ArtPalette& paletteToUse, PanelLayout::Origin originToUse)
+KnobPainter::KnobPainter (const ArtPalette& paletteToUse, bool centredOrigin)
     : palette (paletteToUse)
-    , origin (originToUse)
+    , centred (centredOrigin)
 {
 }
 
@@ -62,7 +62,7 @@ void KnobPainter::paintValue (juce::Graphics& g, juce::Rectangle<float> area, do
 {
     const auto geometry = geometryFor (area);
     const auto angle = angleFor (value);
-    const auto originAngle = origin == PanelLayout::Origin::centre ? 0.0f : sweepStart;
+    const auto originAngle = centred ? 0.0f : sweepStart;
     if (!juce::approximatelyEqual (angle, originAngle))
         paintArc (g, geometry, juce::jmin (originAngle, angle), juce::jmax (originAngle, angle));
     paintPointer (g, geometry, angle);

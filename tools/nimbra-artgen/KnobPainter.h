@@ -9,7 +9,9 @@ namespace nimbra::art
 class KnobPainter : public ControlPainter
 {
 public:
-    KnobPainter (const ArtPalette& paletteToUse, PanelLayout::Origin originToUse);
+    // A centred control pictures its value from the middle of its travel, the others from the
+    // minimum.
+    KnobPainter (const ArtPalette& paletteToUse, bool centredOrigin);
 
     void paintSocket (juce::Graphics& g, juce::Rectangle<float> area) const override;
     void paintValue (juce::Graphics& g, juce::Rectangle<float> area, double value) const override;
@@ -31,6 +33,6 @@ private:
     void paintPointer (juce::Graphics& g, const Geometry& geometry, float angle) const;
 
     const ArtPalette& palette;
-    PanelLayout::Origin origin;
+    bool centred;
 };
 } // namespace nimbra::art

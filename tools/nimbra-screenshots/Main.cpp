@@ -1,6 +1,7 @@
 // nimbra-screenshots: renders the real editor into PNG files, in both themes at the smallest
 // and the largest size, with a few knobs turned and levels on the meters.
 
+#include "editor/EditorLayout.h"
 #include "editor/NimbraAudioProcessorEditor.h"
 #include "plugin/NimbraAudioProcessor.h"
 #include "plugin/ParameterIds.h"
@@ -32,15 +33,14 @@ constexpr Setting settings[] = {
 
 constexpr float inputLevel = 0.5f;   // about -6 dB
 constexpr float outputLevel = 0.12f; // about -18 dB
-constexpr int sizes[] = { 900, 1800 };
-constexpr int designWidth = 1800;
-constexpr int designHeight = 960;
+// The editor's smallest and largest size.
+constexpr int widths[] = { EditorLayout::designWidth / 2, EditorLayout::designWidth };
 
 void apply (NimbraAudioProcessor& processor)
 {
     for (const auto& setting : settings)
     {
-        auto* parameter = processor.parameters.getParameter (setting.parameterId);
+        auto* parameter = processor.getValueTreeState().getParameter (setting.parameterId);
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (setting.value));
     }
     processor.inputLevel = inputLevel;
@@ -49,20 +49,20 @@ void apply (NimbraAudioProcessor& processor)
 
 bool writeScreenshot (const juce::File& folder, bool dark, int width)
 {
+    const auto height = width * EditorLayout::designHeight / EditorLayout::designWidth;
     NimbraAudioProcessor processor;
-    processor.settings.set (id::theme, dark);
-    processor.settings.set (id::scale, static_cast<double> (width) / designWidth);
+    processor.getSettings().set (id::theme, dark);
+    processor.getSettings().set (id::scale, static_cast<double> (width) / EditorLayout::designWidth);
     apply (processor);
 
     NimbraAudioProcessorEditor editor { processor };
-    editor.setSize (width, width * designHeight / designWidth);
+    editor.setSize (width, height);
     // The meters follow the levels on the editor's timer; show them without waiting for it.
     editor.updateMeters();
     const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
 
-    const auto file =
-        folder.getChildFile (juce::String ("Nimbra_") + (dark ? "Dark_" : "Light_") + juce::String (width) +
-                             "x" + juce::String (width * designHeight / designWidth) + ".png");
+    const auto file = folder.getChildFile (juce::String ("Nimbra_") + (dark ? "Dark_" : "Light_") +
+                                           juce::String (width) + "x" + juce::String (height) + ".png");
     file.deleteFile();
     juce::FileOutputStream out (file);
     if (!out.openedOk() || !juce::PNGImageFormat().writeImageToStream (image, out))
@@ -82,7 +82,7 @@ int main (int argc, char* argv[])
     folder.createDirectory();
 
     for (const auto dark : { false, true })
-        for (const auto width : sizes)
+        for (const auto width : widths)
             if (!writeScreenshot (folder, dark, width))
             {
                 std::cerr << "nimbra-screenshots: cannot write into " << folder.getFullPathName()

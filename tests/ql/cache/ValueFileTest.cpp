@@ -33,11 +33,12 @@ protected:
 
 TEST_F (ValueFileTest, LivesInTheUsersApplicationDataFolder)
 {
+    const ql::ProductIdentity identity { "Nimbra", "QuillfenLabs", "1.2.2", {}, {} };
     const auto expected =
         nimbra::test::TestEnvironment::home().getChildFile (".config/QuillfenLabs/Nimbra/Nimbra.data");
-    EXPECT_EQ (ql::cache::ValueFile::defaultLocation ("data"), expected);
+    EXPECT_EQ (ql::cache::ValueFile::defaultLocation (identity, "data"), expected);
 
-    const ql::cache::ValueFile store { "data" };
+    const ql::cache::ValueFile store { identity, "data" };
     EXPECT_TRUE (expected.getParentDirectory().isDirectory());
     EXPECT_FALSE (expected.exists());
 }

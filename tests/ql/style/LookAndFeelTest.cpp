@@ -1,13 +1,9 @@
-#include "plugin/NimbraAudioProcessor.h"
 #include "ql/style/LookAndFeel.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-const auto& colourKey = ql::StateIds::colour;
-const auto& scaleKey = ql::StateIds::scale;
-
 constexpr int itemWidth = 300;
 constexpr int itemHeight = 30;
 const juce::Colour accent { 0xff75fbc0 };
@@ -15,7 +11,7 @@ const juce::Colour accent { 0xff75fbc0 };
 class LookAndFeelTest : public testing::Test
 {
 protected:
-    void SetUp() override { processor.attributes.setProperty (colourKey, "FF75FBC0", nullptr); }
+    void SetUp() override { lookAndFeel.setAccentColour (accent); }
 
     // Draws one menu item onto a transparent image.
     juce::Image drawItem (bool separator, bool active, bool highlighted, bool ticked, bool subMenu,
@@ -23,8 +19,8 @@ protected:
     {
         juce::Image image (juce::Image::ARGB, itemWidth, itemHeight, true);
         juce::Graphics g (image);
-        lookAndFeel.drawPopupMenuItem (g, { itemWidth, itemHeight }, separator, active, highlighted, ticked, subMenu,
-                                       text, {}, nullptr, nullptr);
+        lookAndFeel.drawPopupMenuItem (g, { itemWidth, itemHeight }, separator, active, highlighted, ticked,
+                                       subMenu, text, {}, nullptr, nullptr);
         return image;
     }
 
@@ -50,37 +46,31 @@ protected:
         return count;
     }
 
-    NimbraAudioProcessor processor;
-    ql::style::LookAndFeel lookAndFeel { processor };
+    ql::style::LookAndFeel lookAndFeel;
 };
 } // namespace
 
-TEST_F (LookAndFeelTest, AccentColoursComeFromTheAttributes)
+TEST_F (LookAndFeelTest, ColoursDeriveFromTheAccentItIsTold)
 {
     EXPECT_EQ (lookAndFeel.getAccentColour(), accent);
     EXPECT_EQ (lookAndFeel.getSeparatorColour(), juce::Colour (0xff30664e));
     EXPECT_EQ (lookAndFeel.getAccentTextColour(), juce::Colour (0xff65d9a6));
     EXPECT_EQ (ql::style::LookAndFeel::highlightFill, juce::Colour (0xccffffff));
-
-    for (const auto* unreadable : { "", "zz" })
-    {
-        processor.attributes.setProperty (colourKey, unreadable, nullptr);
-        EXPECT_EQ (lookAndFeel.getAccentColour(), juce::Colour (0x00000000)) << unreadable;
-    }
-    processor.attributes.removeProperty (colourKey, nullptr);
-    EXPECT_EQ (lookAndFeel.getAccentColour(), juce::Colour (0x00000000));
-
-    EXPECT_EQ (lookAndFeel.getScale(), 1.0f);
-    processor.attributes.setProperty (scaleKey, 0.75, nullptr);
-    EXPECT_EQ (lookAndFeel.getScale(), 0.75f);
     EXPECT_EQ (lookAndFeel.getMenuWindowFlags(), 0);
+
+    // Until told, secondary elements are transparent and text keeps its design size.
+    const ql::style::LookAndFeel untold;
+    EXPECT_EQ (untold.getAccentColour(), juce::Colour (0x00000000));
+    EXPECT_EQ (untold.getSeparatorColour().getAlpha(), 0);
+    EXPECT_EQ (untold.getScale(), 1.0f);
 }
 
 TEST_F (LookAndFeelTest, SeparatorIsOneRowOfTheSeparatorColour)
 {
     const auto image = drawItem (true, true, false, false, false, {});
     const auto row = juce::roundToInt (itemHeight * 0.5f - 0.5f);
-    EXPECT_EQ (countPixels (image, lookAndFeel.getSeparatorColour(), { 0, row, itemWidth, 1 }), itemWidth - 10);
+    EXPECT_EQ (countPixels (image, lookAndFeel.getSeparatorColour(), { 0, row, itemWidth, 1 }),
+               itemWidth - 10);
     EXPECT_EQ (countPixels (image, juce::Colour(), { 0, 0, itemWidth, row }), itemWidth * row);
 }
 
@@ -124,8 +114,10 @@ TEST_F (LookAndFeelTest, TextAfterTheAtSignIsDrawnRightAlignedInTheAccentColour)
 TEST_F (LookAndFeelTest, TicksAreFilledCirclesInTheIconColumn)
 {
     const auto ticked = drawItem (false, true, false, true, false, "Multi-Threading");
-    const auto column = juce::Rectangle<int> (5, 1, juce::roundToInt ((itemHeight - 2) / 1.3f), itemHeight - 2);
-    EXPECT_EQ (ticked.getPixelAt (column.getCentreX(), column.getCentreY()), lookAndFeel.getAccentTextColour());
+    const auto column =
+        juce::Rectangle<int> (5, 1, juce::roundToInt ((itemHeight - 2) / 1.3f), itemHeight - 2);
+    EXPECT_EQ (ticked.getPixelAt (column.getCentreX(), column.getCentreY()),
+               lookAndFeel.getAccentTextColour());
 
     const auto plain = drawItem (false, true, false, false, false, "Multi-Threading");
     EXPECT_EQ (plain.getPixelAt (column.getCentreX(), column.getCentreY()), juce::Colour());
@@ -148,7 +140,7 @@ TEST_F (LookAndFeelTest, TooltipsOpenAwayFromTheParentsCentreAndFollowTheScale)
     const auto nearCorner = lookAndFeel.getTooltipBounds (tip, { 1790, 10 }, parent);
     EXPECT_TRUE (parent.contains (nearCorner));
 
-    processor.attributes.setProperty (scaleKey, 2.0, nullptr);
+    lookAndFeel.setScale (2.0f);
     const auto doubled = lookAndFeel.getTooltipBounds (tip, { 300, 200 }, parent);
     EXPECT_NEAR (doubled.getHeight(), 2 * aboveLeft.getHeight(), 6);
 

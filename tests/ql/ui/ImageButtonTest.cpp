@@ -1,6 +1,6 @@
 #include "ql/ui/ParameterButton.h"
+#include "tests/ql/support/TestProcessor.h"
 #include "tests/ql/ui/TestPictures.h"
-#include "tests/ql/ui/TestProcessor.h"
 #include "tests/support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 namespace ql::ui::test
 {
 using nimbra::test::runMessageLoopFor;
+using ql::test::TestProcessor;
 namespace
 {
     constexpr juce::uint8 offTag = 10;

@@ -1,6 +1,6 @@
 #include "ql/ui/MultiFilmStripSlider.h"
+#include "tests/ql/support/TestProcessor.h"
 #include "tests/ql/ui/TestPictures.h"
-#include "tests/ql/ui/TestProcessor.h"
 #include "tests/support/MessageLoop.h"
 #include "tests/support/ParameterHelpers.h"
 
@@ -10,6 +10,7 @@
 namespace ql::ui::test
 {
 using nimbra::test::runMessageLoopFor;
+using ql::test::TestProcessor;
 namespace
 {
     constexpr int knobFrames = 120;

@@ -1,71 +1,31 @@
 #include "ql/ui/PresetsMenu.h"
-#include "plugin/NimbraAudioProcessor.h"
-#include "plugin/ParameterIds.h"
+#include "tests/ql/support/PresetFixture.h"
 #include "tests/support/ParameterHelpers.h"
-#include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-namespace id = ParameterIds;
+using ql::PresetLibrary;
+using ql::test::TestProcessor;
 using ql::ui::PresetsMenu;
 
-class PresetBar : public testing::Test
+class PresetBar : public testing::Test, protected ql::test::PresetFixture
 {
 protected:
-    void SetUp() override
-    {
-        PresetsMenu::setSharedDataFolder (shared);
-        clearFolders();
-        bar = makeBar();
-    }
-
-    void TearDown() override
-    {
-        bar.reset();
-        clearFolders();
-        PresetsMenu::setSharedDataFolder ({});
-    }
-
-    void clearFolders()
-    {
-        shared.deleteRecursively();
-        userFolder().deleteRecursively();
-    }
+    void SetUp() override { bar = makeBar(); }
 
     std::unique_ptr<PresetsMenu> makeBar()
     {
-        auto made =
-            std::make_unique<PresetsMenu> (processor, nullptr, nullptr, nullptr, &processor.currentPresetPath,
-                                           &processor.presetModified, "Nimbra");
+        auto made = std::make_unique<PresetsMenu> (library, nullptr, nullptr, nullptr);
         made->showMenu = [this] (juce::PopupMenu menu, juce::PopupMenu::Options)
         { shown.push_back (std::move (menu)); };
         made->onPresetLoaded = [this] { ++loads; };
         return made;
     }
 
-    juce::File factoryFolder() const { return shared.getChildFile ("QuillfenLabs/Nimbra/Presets"); }
-
-    static juce::File userFolder()
-    {
-        return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-            .getChildFile ("QuillfenLabs/Nimbra/Presets");
-    }
-
-    // A preset file with Density set to the given value.
-    static juce::File writePreset (const juce::File& file, float density)
-    {
-        file.getParentDirectory().createDirectory();
-        juce::XmlElement parameters ("Parameters");
-        auto* param = parameters.createNewChildElement ("PARAM");
-        param->setAttribute ("id", id::density);
-        param->setAttribute ("value", density);
-        EXPECT_TRUE (parameters.writeTo (file));
-        return file;
-    }
-
-    float density() const { return processor.parameters.getRawParameterValue (id::density)->load(); }
+    juce::File factoryFolder() const { return library.getPresetFolder (false); }
+    juce::File userFolder() const { return library.getPresetFolder (true); }
 
     // One line per item: text, then " >" for a sub-menu, " [x]" when ticked, " (off)" when
     // disabled; "-" for a separator and "# text" for a section header.
@@ -108,224 +68,138 @@ protected:
         return shown.back();
     }
 
-    juce::String current() const { return processor.currentPresetPath; }
+    juce::String current() const { return library.getCurrentPresetPath(); }
 
-    const juce::File shared { nimbra::test::TestEnvironment::home().getChildFile ("shared-data") };
-    NimbraAudioProcessor processor;
     std::vector<juce::PopupMenu> shown;
     int loads = 0;
     std::unique_ptr<PresetsMenu> bar;
 };
 } // namespace
 
-TEST_F (PresetBar, MenuListsFactoryPresetsCategoriesAndUserPresetsInOrder)
+TEST_F (PresetBar, MenuListsFactoryPresetsCategoriesAndUserPresets)
 {
-    writePreset (factoryFolder().getChildFile ("b.flavor"), 2);
-    writePreset (factoryFolder().getChildFile ("A.flavor"), 1);
-    writePreset (factoryFolder().getChildFile ("Clouds/Dense.flavor"), 3);
+    writePreset (factoryFolder().getChildFile ("b.flavor"), "0.2");
+    writePreset (factoryFolder().getChildFile ("A.flavor"), "0.1");
+    writePreset (factoryFolder().getChildFile ("Clouds/Dense.flavor"), "0.3");
     factoryFolder().getChildFile ("Empty").createDirectory();
-    writePreset (factoryFolder().getChildFile ("notes.txt"), 0);
-    writePreset (userFolder().getChildFile ("Mine.flavor"), 4);
+    const auto mine = writePreset (userFolder().getChildFile ("Mine.flavor"), "0.4");
+    ASSERT_TRUE (library.load (mine));
 
-    const auto menu = openMenu();
     const std::vector<std::string> expected { "A", "b",      "-", "Clouds >", "Empty > (off)",
-                                              "-", "User >", "-", "Save",     "Delete (off)" };
+                                              "-", "User >", "-", "Save",     "Delete" };
+    const auto menu = openMenu();
     EXPECT_EQ (describe (menu), expected);
 
-    const auto& list = bar->getPresetList();
-    ASSERT_EQ (list.size(), 4);
-    EXPECT_EQ (list[2].getFileName(), "Dense.flavor");
-    EXPECT_EQ (list[3].getFileName(), "Mine.flavor");
+    for (juce::PopupMenu::MenuItemIterator it { menu }; it.next();)
+    {
+        if (it.getItem().text == "User")
+        {
+            ASSERT_NE (it.getItem().subMenu, nullptr);
+            EXPECT_EQ (describe (*it.getItem().subMenu), std::vector<std::string> { "Mine [x]" });
+        }
+    }
+
+    pick (menu, "Dense");
+    EXPECT_EQ (bar->getDisplayedName(), "Dense");
+    EXPECT_FLOAT_EQ (processor.valueOf (TestProcessor::mix), 0.3f);
+    EXPECT_EQ (describe (openMenu()).back(), "Delete (off)");
 }
 
-TEST_F (PresetBar, WithoutPresetsOnlySaveIsOfferedAndTheButtonsDoNothing)
+TEST_F (PresetBar, WithoutPresetsTheMenuOffersOnlySaving)
 {
     const std::vector<std::string> expected { "User > (off)", "-", "Save", "Delete (off)" };
     EXPECT_EQ (describe (openMenu()), expected);
-
-    bar->loadPrevious();
-    bar->loadNext();
-    bar->loadRandom();
-    EXPECT_EQ (loads, 0);
     EXPECT_EQ (bar->getDisplayedName(), "Default");
-    EXPECT_TRUE (current().isEmpty());
 }
 
-TEST_F (PresetBar, ArrowsWrapAroundAndStartFromTheEnds)
+TEST_F (PresetBar, EveryButtonLoadsTheOnlyPresetAndClearsTheDelays)
 {
-    const auto one = writePreset (userFolder().getChildFile ("1.flavor"), 11);
-    const auto two = writePreset (userFolder().getChildFile ("2.flavor"), 22);
-    const auto three = writePreset (userFolder().getChildFile ("3.flavor"), 33);
-    bar->refreshPresetList();
-
-    struct Case
-    {
-        juce::String from;
-        bool next;
-        juce::File expected;
-    };
-    const Case cases[] = {
-        { {}, false, one },
-        { {}, true, three },
-        { one.getFullPathName(), false, three },
-        { three.getFullPathName(), true, one },
-        { two.getFullPathName(), false, one },
-        { two.getFullPathName(), true, three },
-    };
-    for (const auto& c : cases)
-    {
-        processor.currentPresetPath = c.from;
-        c.next ? bar->loadNext() : bar->loadPrevious();
-        EXPECT_EQ (current(), c.expected.getFullPathName()) << c.from << (c.next ? " next" : " previous");
-    }
-    EXPECT_EQ (density(), 33.0f);
-    EXPECT_EQ (bar->getDisplayedName(), "3");
-
-    bar->loadRandom();
-    EXPECT_TRUE (bar->getPresetList().contains (juce::File (current())));
-}
-
-TEST_F (PresetBar, OnePresetIsWhatEveryButtonLoads)
-{
-    const auto only = writePreset (userFolder().getChildFile ("Only.flavor"), 5);
-    bar->refreshPresetList();
+    const auto only = writePreset (userFolder().getChildFile ("Only.flavor"), "0.5");
+    bar = makeBar();
     for (auto* button : { &bar->getPreviousButton(), &bar->getRandomButton(), &bar->getNextButton() })
-    {
-        processor.currentPresetPath.clear();
         button->onClick();
-        EXPECT_EQ (current(), only.getFullPathName());
-    }
+    EXPECT_EQ (current(), only.getFullPathName());
+    EXPECT_EQ (bar->getDisplayedName(), "Only");
     EXPECT_EQ (loads, 3);
 }
 
-TEST_F (PresetBar, SavingFiltersTheNameWritesTheTreeAndReloadsIt)
+TEST_F (PresetBar, NamingSavesUnderTheFilteredNameAndAsksBeforeOverwriting)
 {
-    nimbra::test::setParameter (processor.parameters, id::density, 77.0f);
+    nimbra::test::setParameter (processor.parameters, TestProcessor::mix, 0.77f);
     bar->getNameLabel().setText (juce::String::fromUTF8 ("  Big Cloud*# \xc3\xa9 "),
                                  juce::sendNotificationSync);
-
-    const auto file = userFolder().getChildFile ("Big Cloud.flavor");
-    ASSERT_TRUE (file.existsAsFile());
-    EXPECT_EQ (current(), file.getFullPathName());
+    const auto saved = userFolder().getChildFile ("Big Cloud.flavor");
+    ASSERT_TRUE (saved.existsAsFile());
+    EXPECT_EQ (current(), saved.getFullPathName());
     EXPECT_EQ (bar->getDisplayedName(), "Big Cloud");
-    EXPECT_FALSE (processor.presetModified);
     EXPECT_EQ (loads, 1);
 
-    const auto text = file.loadFileAsString();
-    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n")) << text;
-    const auto saved = juce::parseXML (text);
-    ASSERT_NE (saved, nullptr);
-    EXPECT_TRUE (saved->hasTagName ("Parameters"));
-    EXPECT_EQ (saved->getNumChildElements(), ParameterIds::numParameters);
-    EXPECT_EQ (saved->getChildByAttribute ("id", id::density)->getDoubleAttribute ("value"), 77.0);
-}
-
-TEST_F (PresetBar, SavingOverAnExistingPresetAsksFirst)
-{
-    const auto file = writePreset (userFolder().getChildFile ("Keep.flavor"), 9);
-    const auto created = file.getCreationTime();
-    nimbra::test::setParameter (processor.parameters, id::density, 50.0f);
-
-    bar->getNameLabel().setText ("Keep", juce::sendNotificationSync);
+    const auto keep = writePreset (userFolder().getChildFile ("Keep.flavor"), "0.1");
+    bar->getNameLabel().setText ("Keep*", juce::sendNotificationSync);
     ASSERT_EQ (shown.size(), 1u);
     const std::vector<std::string> expected { "# Preset Already Exists: Keep", "Overwrite", "Cancel" };
     EXPECT_EQ (describe (shown.back()), expected);
 
     pick (shown.back(), "Cancel");
-    EXPECT_TRUE (current().isEmpty());
-    EXPECT_EQ (juce::parseXML (file)->getChildByAttribute ("id", id::density)->getDoubleAttribute ("value"),
-               9.0);
+    EXPECT_EQ (bar->getDisplayedName(), "Keep*");
+    EXPECT_EQ (current(), saved.getFullPathName());
 
     pick (shown.back(), "Overwrite");
-    EXPECT_EQ (current(), file.getFullPathName());
-    EXPECT_EQ (juce::parseXML (file)->getChildByAttribute ("id", id::density)->getDoubleAttribute ("value"),
-               50.0);
-    EXPECT_EQ (file.getCreationTime(), created);
+    EXPECT_EQ (current(), keep.getFullPathName());
+    EXPECT_EQ (bar->getDisplayedName(), "Keep");
+    const auto written =
+        juce::parseXML (keep)->getChildByAttribute ("id", TestProcessor::mix)->getDoubleAttribute ("value");
+    EXPECT_FLOAT_EQ (static_cast<float> (written), 0.77f);
 }
 
-TEST_F (PresetBar, ChangesCountAsEditsOnlyOnceTheLoadHasSettled)
+TEST_F (PresetBar, DeletingAsksAndThenShowsThePresetInItsPlace)
 {
-    const auto file = writePreset (userFolder().getChildFile ("Soft.flavor"), 99);
-    bar->loadPreset (file);
-    EXPECT_EQ (density(), 99.0f);
+    const auto a = writePreset (userFolder().getChildFile ("a.flavor"), "0.1");
+    const auto b = writePreset (userFolder().getChildFile ("b.flavor"), "0.2");
+    bar = makeBar();
+    ASSERT_TRUE (library.load (a));
+
+    bar->confirmDelete();
+    const std::vector<std::string> expected { "# Confirm Delete: a", "Delete", "Cancel" };
+    EXPECT_EQ (describe (shown.back()), expected);
+    pick (shown.back(), "Cancel");
+    EXPECT_TRUE (a.exists());
+
+    pick (shown.back(), "Delete");
+    EXPECT_FALSE (a.exists());
+    EXPECT_EQ (bar->getDisplayedName(), "b");
+
+    bar->confirmDelete();
+    pick (shown.back(), "Delete");
+    EXPECT_EQ (bar->getDisplayedName(), "Default");
+}
+
+TEST_F (PresetBar, TheNameCarriesTheMarkOnceTheParametersAreEdited)
+{
+    const auto file = writePreset (userFolder().getChildFile ("Soft.flavor"), "0.9");
+    ASSERT_TRUE (library.load (file));
+    auto mixElement = processor.parameters.state.getChildWithProperty ("id", TestProcessor::mix);
+    mixElement.setProperty ("value", 0.2f, nullptr);
     EXPECT_EQ (bar->getDisplayedName(), "Soft");
 
-    auto param = processor.parameters.state.getChildWithProperty ("id", id::pan);
-    param.setProperty ("value", 0.2f, nullptr);
-    EXPECT_FALSE (processor.presetModified);
-    EXPECT_EQ (bar->getDisplayedName(), "Soft");
-
-    bar->timerCallback();
-    param.setProperty ("value", 0.3f, nullptr);
-    param.setProperty ("value", 0.4f, nullptr);
-    EXPECT_TRUE (processor.presetModified);
+    now += PresetLibrary::loadSettleMs;
+    mixElement.setProperty ("value", 0.3f, nullptr);
     EXPECT_EQ (bar->getDisplayedName(), "Soft*");
 
-    // The path and the mark belong to the processor: a new bar (a reopened editor) shows both.
+    // The mark belongs to the library: a new bar (a reopened editor) shows it too.
     bar = makeBar();
     EXPECT_EQ (bar->getDisplayedName(), "Soft*");
-    bar->loadPreset (file);
+    bar->getRandomButton().onClick();
     EXPECT_EQ (bar->getDisplayedName(), "Soft");
-    EXPECT_FALSE (processor.presetModified);
 }
 
-TEST_F (PresetBar, DeleteIsOfferedForUserPresetsOnlyAndLoadsTheNeighbour)
+TEST_F (PresetBar, MenuActionsOutlivingTheBarDoNothing)
 {
-    const auto factory = writePreset (factoryFolder().getChildFile ("Factory.flavor"), 1);
-    const auto a = writePreset (userFolder().getChildFile ("a.flavor"), 2);
-    const auto b = writePreset (userFolder().getChildFile ("b.flavor"), 3);
-    const auto c = writePreset (userFolder().getChildFile ("c.flavor"), 4);
-    bar->refreshPresetList();
-
-    const auto deleteItem = [this] { return describe (openMenu()).back(); };
-    processor.currentPresetPath = factory.getFullPathName();
-    EXPECT_EQ (deleteItem(), "Delete (off)");
-    processor.currentPresetPath = userFolder().getFullPathName().toUpperCase() + "/b.flavor";
-    EXPECT_EQ (deleteItem(), "Delete");
-
-    processor.currentPresetPath = b.getFullPathName();
-    bar->confirmDelete();
-    const std::vector<std::string> expected { "# Confirm Delete: b", "Delete", "Cancel" };
-    EXPECT_EQ (describe (shown.back()), expected);
-    pick (shown.back(), "Delete");
-    EXPECT_FALSE (b.exists());
-    EXPECT_EQ (current(), c.getFullPathName());
-
-    bar->deletePreset (c);
-    EXPECT_EQ (current(), a.getFullPathName());
-
-    bar->deletePreset (a);
-    bar->deletePreset (factory);
-    EXPECT_TRUE (current().isEmpty());
-    EXPECT_EQ (bar->getDisplayedName(), "Default");
-    bar->deletePreset (a);
-}
-
-TEST_F (PresetBar, FilesThatAreNotPresetsLeaveTheParametersAlone)
-{
-    const auto notXml = userFolder().getChildFile ("Broken.flavor");
-    notXml.getParentDirectory().createDirectory();
-    ASSERT_TRUE (notXml.replaceWithText ("<Parameters><PARAM id="));
-    const auto wrongRoot = userFolder().getChildFile ("State.flavor");
-    ASSERT_TRUE (wrongRoot.replaceWithText ("<State><PARAM id=\"Density\" value=\"3\"/></State>"));
-    nimbra::test::setParameter (processor.parameters, id::density, 40.0f);
-
-    for (const auto& file : { notXml, wrongRoot })
-    {
-        bar->loadPreset (file);
-        EXPECT_EQ (density(), 40.0f);
-        EXPECT_TRUE (current().isEmpty());
-    }
-    EXPECT_EQ (loads, 0);
-}
-
-TEST_F (PresetBar, CurrentPresetMatchesWhateverTheCaseOfItsPath)
-{
-    const auto file = writePreset (userFolder().getChildFile ("Mixed.flavor"), 8);
-    processor.currentPresetPath = file.getParentDirectory().getFullPathName() + "/MIXED.FLAVOR";
+    const auto preset = writePreset (userFolder().getChildFile ("Late.flavor"), "0.3");
     const auto menu = openMenu();
-    bool ticked = false;
-    for (juce::PopupMenu::MenuItemIterator it { menu, true }; it.next();)
-        ticked = ticked || (it.getItem().text == "Mixed" && it.getItem().isTicked);
-    EXPECT_TRUE (ticked);
+    bar.reset();
+    pick (menu, "Late");
+    pick (menu, "Save");
+    EXPECT_TRUE (current().isEmpty());
+    EXPECT_TRUE (preset.exists());
 }

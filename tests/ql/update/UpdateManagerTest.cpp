@@ -10,6 +10,17 @@ using ql::UpdateManager;
 
 constexpr int requestDeadlineMs = 10000;
 
+// The plug-in's identity, pointed at a service of the test's choosing.
+ql::ProductIdentity identityFor (const juce::String& serviceBaseUrl)
+{
+    return { "Nimbra", "QuillfenLabs", "1.2.2", serviceBaseUrl, {} };
+}
+
+std::shared_ptr<UpdateManager> managerFor (const juce::String& serviceBaseUrl)
+{
+    return UpdateManager::getUpdateManager (identityFor (serviceBaseUrl));
+}
+
 bool waitUntilFinished (const UpdateManager& manager)
 {
     const auto deadline = juce::Time::getMillisecondCounter() + requestDeadlineMs;
@@ -54,8 +65,8 @@ TEST (UpdateManager, AcceptsOnlyHttpsOrLoopbackHttp)
 TEST (UpdateManager, NewerVersionOnTheServiceRaisesTheFlagForEveryInstance)
 {
     const LoopbackVersionServer server { "1.2.3" };
-    const auto first = UpdateManager::getUpdateManager (server.baseUrl());
-    const auto second = UpdateManager::getUpdateManager (server.baseUrl());
+    const auto first = managerFor (server.baseUrl());
+    const auto second = managerFor (server.baseUrl());
     ASSERT_EQ (first, second);
     ASSERT_TRUE (waitUntilFinished (*first));
 
@@ -71,7 +82,7 @@ TEST (UpdateManager, SameOrOlderVersionsAndOversizedRepliesLeaveTheFlagDown)
                                "1.2.3.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0" })
     {
         const LoopbackVersionServer server { reply };
-        const auto manager = UpdateManager::getUpdateManager (server.baseUrl());
+        const auto manager = managerFor (server.baseUrl());
         ASSERT_TRUE (waitUntilFinished (*manager));
         EXPECT_FALSE (manager->updateAvailable.load()) << reply;
         EXPECT_EQ (server.requestCount(), 1);
@@ -81,14 +92,14 @@ TEST (UpdateManager, SameOrOlderVersionsAndOversizedRepliesLeaveTheFlagDown)
 TEST (UpdateManager, AsksAgainOnlyAfterEveryInstanceHasClosed)
 {
     const LoopbackVersionServer server { "1.2.2" };
-    auto first = UpdateManager::getUpdateManager (server.baseUrl());
+    auto first = managerFor (server.baseUrl());
     ASSERT_TRUE (waitUntilFinished (*first));
-    auto second = UpdateManager::getUpdateManager (server.baseUrl());
+    auto second = managerFor (server.baseUrl());
     EXPECT_EQ (server.requestCount(), 1);
 
     first.reset();
     second.reset();
-    const auto third = UpdateManager::getUpdateManager (server.baseUrl());
+    const auto third = managerFor (server.baseUrl());
     ASSERT_TRUE (waitUntilFinished (*third));
     EXPECT_EQ (server.requestCount(), 2);
 }
@@ -96,7 +107,7 @@ TEST (UpdateManager, AsksAgainOnlyAfterEveryInstanceHasClosed)
 TEST (UpdateManager, ClosingWhileTheServerStallsDoesNotBlockTheHost)
 {
     const LoopbackVersionServer server { "", true };
-    auto manager = UpdateManager::getUpdateManager (server.baseUrl());
+    auto manager = managerFor (server.baseUrl());
     const auto deadline = juce::Time::getMillisecondCounter() + requestDeadlineMs;
     while (server.requestCount() == 0 && juce::Time::getMillisecondCounter() < deadline)
         juce::Thread::sleep (5);
@@ -112,7 +123,7 @@ TEST (UpdateManager, ClosingWhileTheServerStallsDoesNotBlockTheHost)
 
 TEST (UpdateManager, NeverSendsToADisallowedService)
 {
-    const auto manager = UpdateManager::getUpdateManager ("http://192.0.2.1");
+    const auto manager = managerFor ("http://192.0.2.1");
     ASSERT_TRUE (waitUntilFinished (*manager));
     EXPECT_FALSE (manager->updateAvailable.load());
 }

@@ -1,6 +1,6 @@
-#include "tests/ql/ui/TestProcessor.h"
+#include "tests/ql/support/TestProcessor.h"
 
-namespace ql::ui::test
+namespace ql::test
 {
 namespace
 {
@@ -29,4 +29,4 @@ TestProcessor::TestProcessor()
     : parameters (*this, nullptr, "Parameters", createLayout())
 {
 }
-} // namespace ql::ui::test
+} // namespace ql::test

@@ -2,9 +2,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-namespace ql::ui::test
+namespace ql::test
 {
-// A processor that only owns a parameter tree for the widgets to bind to.
+// A processor that only owns a parameter tree, for widgets and presets to work on.
 class TestProcessor : public juce::AudioProcessor
 {
 public:
@@ -38,4 +38,4 @@ public:
 
     juce::AudioProcessorValueTreeState parameters;
 };
-} // namespace ql::ui::test
+} // namespace ql::test

@@ -2,7 +2,9 @@
 
 #include "StrictNumber.h"
 
+#include "ql/audio/AudioProcessorStateHolder.h"
 #include "ql/audio/StateBlob.h"
+#include "ql/presets/PresetLibrary.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -10,10 +12,8 @@
 
 namespace
 {
-const juce::Identifier parametersTag { "Parameters" };
-const juce::Identifier stateTag { "State" };
-const juce::Identifier paramTag { "PARAM" };
-const juce::Identifier valueAttribute { "value" };
+namespace ids = ql::StateIds;
+// What JUCE's VST3 host wraps the component's state in.
 const juce::String hostStateTag { "VST3PluginState" };
 const juce::String componentTag { "IComponent" };
 
@@ -27,17 +27,18 @@ constexpr size_t blobHeaderBytes = magicBytes + sizeof (juce::uint32);
 }
 } // namespace
 
-juce::MemoryBlock PresetState::load (const juce::File& file, const juce::String& what)
+juce::MemoryBlock PresetState::loadStateFile (const juce::File& file)
 {
     juce::MemoryBlock data;
     if (!file.existsAsFile())
-        throw ToolError { ToolError::badInput, "no " + what + " file at " + file.getFullPathName() };
+        throw ToolError { ToolError::badInput, "no state file at " + file.getFullPathName() };
     if (file.getSize() > maxFileBytes || !file.loadFileAsData (data) || data.isEmpty())
-        refuse (file, "is not a " + what + " file this tool can read");
+        refuse (file, "is not a state file this tool can read");
     return data;
 }
 
-// Every XML document the tool reads passes through here.
+// Every XML document of a saved state passes through here (presets are read by the preset
+// library).
 std::unique_ptr<juce::XmlElement> PresetState::parse (const juce::String& text)
 {
     return juce::parseXML (text);
@@ -63,11 +64,12 @@ std::unique_ptr<juce::XmlElement> PresetState::parseBlob (const juce::MemoryBloc
 // takes its default, as the plug-in restores it.
 void PresetState::checkParameters (const juce::XmlElement& parameters, const juce::File& file)
 {
-    for (const auto* param : parameters.getChildWithTagNameIterator (paramTag.toString()))
-        if (param->hasAttribute (valueAttribute.toString()) &&
-            !strictNumber (param->getStringAttribute (valueAttribute.toString())).has_value())
-            refuse (file, "gives " + param->getStringAttribute ("id").quoted() + " the value " +
-                              param->getStringAttribute (valueAttribute.toString()).quoted() +
+    for (const auto* param : parameters.getChildWithTagNameIterator (ids::param.toString()))
+        if (param->hasAttribute (ids::paramValue.toString()) &&
+            !strictNumber (param->getStringAttribute (ids::paramValue.toString())).has_value())
+            refuse (file, "gives " + param->getStringAttribute (ids::paramId.toString()).quoted() +
+                              " the value " +
+                              param->getStringAttribute (ids::paramValue.toString()).quoted() +
                               ", which is not a finite number");
 }
 
@@ -87,33 +89,34 @@ juce::MemoryBlock PresetState::hostStateAround (const juce::XmlElement& state)
 
 juce::MemoryBlock PresetState::hostStateFor (const juce::File& presetFile)
 {
-    const auto data = load (presetFile, "preset");
-    auto parameters = parse (data.toString());
-    if (parameters == nullptr || !parameters->hasTagName (parametersTag.toString()))
+    if (!presetFile.existsAsFile())
+        throw ToolError { ToolError::badInput, "no preset file at " + presetFile.getFullPathName() };
+    auto parameters = ql::PresetLibrary::parsePresetFile (presetFile);
+    if (parameters == nullptr || !parameters->hasTagName (ids::parameters.toString()))
         refuse (presetFile, "is not a Nimbra preset");
     checkParameters (*parameters, presetFile);
 
-    juce::XmlElement state (stateTag);
+    juce::XmlElement state (ids::state);
     state.addChildElement (parameters.release());
     return hostStateAround (state);
 }
 
 juce::MemoryBlock PresetState::hostStateFromSaved (const juce::File& stateFile)
 {
-    const auto data = load (stateFile, "state");
+    const auto data = loadStateFile (stateFile);
     const auto outer = parseBlob (data);
     if (outer == nullptr)
     {
         if (const auto text = parse (data.toString());
-            text != nullptr && text->hasTagName (parametersTag.toString()))
+            text != nullptr && text->hasTagName (ids::parameters.toString()))
             refuse (stateFile, "is a preset, not a saved state; load it with --preset");
         refuse (stateFile, "is not a saved Nimbra state");
     }
 
     // The plug-in's own blob, as a host other than this tool may have stored it.
-    if (outer->hasTagName (stateTag.toString()))
+    if (outer->hasTagName (ids::state.toString()))
     {
-        if (const auto* parameters = outer->getChildByName (parametersTag))
+        if (const auto* parameters = outer->getChildByName (ids::parameters))
         {
             checkParameters (*parameters, stateFile);
             return hostStateAround (*outer);
@@ -128,8 +131,8 @@ juce::MemoryBlock PresetState::hostStateFromSaved (const juce::File& stateFile)
         refuse (stateFile, "is not a saved Nimbra state");
 
     const auto state = parseBlob (component);
-    const auto* parameters = state != nullptr && state->hasTagName (stateTag.toString())
-                                 ? state->getChildByName (parametersTag)
+    const auto* parameters = state != nullptr && state->hasTagName (ids::state.toString())
+                                 ? state->getChildByName (ids::parameters)
                                  : nullptr;
     if (parameters == nullptr)
         refuse (stateFile,

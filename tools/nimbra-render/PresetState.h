@@ -15,10 +15,11 @@ public:
     // ToolError (exit code 2) for anything a Nimbra instance could not restore.
     static juce::MemoryBlock hostStateFromSaved (const juce::File& stateFile);
 
+    // A saved state holds a few dozen parameters; anything this large is not one.
     static constexpr juce::int64 maxFileBytes = 1 << 20;
 
 private:
-    static juce::MemoryBlock load (const juce::File& file, const juce::String& what);
+    static juce::MemoryBlock loadStateFile (const juce::File& file);
     static std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
     static std::unique_ptr<juce::XmlElement> parseBlob (const juce::MemoryBlock& blob);
     static void checkParameters (const juce::XmlElement& parameters, const juce::File& file);

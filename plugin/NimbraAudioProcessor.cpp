@@ -2,6 +2,7 @@
 
 #include "editor/NimbraAudioProcessorEditor.h"
 
+#include "plugin/GrainSeed.h"
 #include "plugin/NimbraProductIdentity.h"
 #include "plugin/ParameterIds.h"
 #include "plugin/ParameterLayout.h"
@@ -11,6 +12,9 @@ NimbraAudioProcessor::NimbraAudioProcessor()
     , tailLength (getValueTreeState())
     , presetLibrary (getValueTreeState(), getTreeLock(), getIdentity())
 {
+    // Read once, as the instance is created; the voices keep the seed through every preparation.
+    if (const auto grainSeed = nimbra::grainSeedFromEnvironment())
+        seedGenerators (*grainSeed);
 }
 
 NimbraAudioProcessor::~NimbraAudioProcessor() = default;

@@ -52,6 +52,15 @@ public:
 
     void seedGenerators (std::uint32_t seed) { engine.seedGenerators (seed); }
 
+    // Off, the echo and the engine compute every block in full, silent or not; for tests, which
+    // compare both ways bit for bit.
+    void setSkipsSilence (bool shouldSkip) noexcept
+    {
+        echo.setSkipsSilence (shouldSkip);
+        engine.setSkipsSilence (shouldSkip);
+    }
+    const FeedbackDelay& getEcho() const noexcept { return echo; }
+
     GrainEngine& getEngine() noexcept { return engine; }
     const GrainEngine& getEngine() const noexcept { return engine; }
 

@@ -1,5 +1,7 @@
 #include "engine/FeedbackDelay.h"
 
+#include "engine/SilentSamples.h"
+
 void FeedbackDelay::prepare (const juce::dsp::ProcessSpec& spec)
 {
     const auto sampleRate = spec.sampleRate;
@@ -13,6 +15,8 @@ void FeedbackDelay::prepare (const juce::dsp::ProcessSpec& spec)
     const auto planLength = std::max<size_t> (1, spec.maximumBlockSize);
     taps.resize (planLength);
     feedbacks.resize (planLength);
+    lineLength = lines.front().getNumSamples();
+    silentPushes = lineLength;
 }
 
 // Blocks longer than the prepared maximum are taken in pieces the plan can hold.
@@ -25,9 +29,30 @@ void FeedbackDelay::process (const juce::dsp::AudioBlock<float>& block, float ta
     {
         const auto length = static_cast<int> (std::min (pieceLength, block.getNumSamples() - start));
         planGlide (length, targetDelay, targetFeedback);
+        const auto piece =
+            block.getSubBlock (start, static_cast<size_t> (length)).getSubsetChannelBlock (0, numChannels);
+        if (skipsSilence && isSilent() && SilentSamples::holdsOnlyZeros (piece))
+            continue;
+
         for (size_t channel = 0; channel < numChannels; ++channel)
             processChannel (lines[channel], block.getChannelPointer (channel) + start, length);
+        notePushes (piece);
     }
+}
+
+// Each pushed sample is the output sample times the feedback: zero when either is.
+void FeedbackDelay::notePushes (const juce::dsp::AudioBlock<float>& piece) noexcept
+{
+    const auto length = piece.getNumSamples();
+    if (SilentSamples::holdsOnlyZeros (piece) || SilentSamples::holdsOnlyZeros (feedbacks.data(), length))
+        silentPushes = std::min (silentPushes + static_cast<int> (length), lineLength);
+    else
+        silentPushes = 0;
+}
+
+bool FeedbackDelay::isSilent() const noexcept
+{
+    return silentPushes >= lineLength;
 }
 
 // Every channel follows the same glide from the block's starting values, so it is computed
@@ -76,4 +101,5 @@ void FeedbackDelay::reset() noexcept
 {
     for (auto& line : lines)
         line.reset();
+    silentPushes = lineLength;
 }

@@ -6,6 +6,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <atomic>
 #include <random>
 
@@ -50,6 +51,9 @@ public:
     // (rendered by GrainRenderer, possibly on several threads), and the step past that block.
     GrainBlock describeBlock (int numSamples, int numChannels) const noexcept;
     void finishBlock (const GrainBlock& block) noexcept;
+    // Audio side, on a Playing voice: the step past a block of numSamples it was not rendered
+    // in (it would have added nothing), exactly as finishBlock after rendering it.
+    void skipBlock (int numSamples) noexcept;
 
     int getStartPosition() const noexcept { return startPosition; }
     int getRemaining() const noexcept { return remaining; }
@@ -62,6 +66,9 @@ private:
     int lengthFor (double r2) const;
     void keepWithinRecording();
     float amplitudeFor (double r1) const;
+    // How many samples of a block of numSamples the grain plays, and the step past them.
+    int samplesPlayedIn (int numSamples) const noexcept { return std::min (numSamples, remaining); }
+    void advance (int samplesPlayed) noexcept;
 
     std::atomic<GrainState> state { Idle };
 

@@ -55,8 +55,21 @@ void GrainEngine::process (const juce::dsp::AudioBlock<float>& input,
     pool.shiftPlaying (numSamples);
     memory.record (input);
 
+    // A silent recording gives every grain exact zeros to add onto an output cleared to +0: the
+    // output stays +0 and the grains only move on. Through an output stage at rest +0 stays +0,
+    // feeds nothing back and keeps its sign through the makeup gain.
+    const auto grainsSilent = skipsSilence && memory.isSilent();
+    if (grainsSilent)
+    {
+        output.clear();
+        pool.skipBlock (numSamples);
+        if (outputStage.passSilence (output))
+            return;
+    }
+
     auto* parallel = settings.multiThreading ? &renderPool : nullptr;
-    const auto grainsInMix = mixer.render (pool, memory.view(), output, parallel);
+    const auto grainsInMix =
+        grainsSilent ? GrainRenderer::Output {} : mixer.render (pool, memory.view(), output, parallel);
     outputStage.process (output, grainsInMix, parallel);
 
     // The processed grains are written onto the positions this block's input was recorded at,

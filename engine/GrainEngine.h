@@ -37,6 +37,13 @@ public:
     // Silences the recording at once and fades every playing grain out.
     void clear() noexcept;
 
+    // True while the recording holds only zeros: the grains then add exact zeros, and a block
+    // costs their bookkeeping alone (and the output stage's, once it has come to rest).
+    bool isSilent() const noexcept { return memory.isSilent(); }
+    // Off, every block is computed in full, silent or not; for tests, which compare both ways
+    // bit for bit.
+    void setSkipsSilence (bool shouldSkip) noexcept { skipsSilence = shouldSkip; }
+
     // Makes every voice's random sequence reproducible, now and after every later prepare.
     void seedGenerators (std::uint32_t seed) { pool.seedGenerators (seed); }
 
@@ -55,6 +62,7 @@ private:
     GrainMixer mixer;
     WetOutputStage outputStage;
     double sampleRate = 0.0; // the host rate's whole-number part, as the grains count samples
+    bool skipsSilence = true;
     // Last, so that it stops before the pool it draws from goes.
     GrainGenThread worker { pool };
 };

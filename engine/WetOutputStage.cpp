@@ -68,3 +68,14 @@ void WetOutputStage::process (const juce::dsp::AudioBlock<float>& output,
         for (int channel = 0; channel < numChannels; ++channel)
             processChannel (channel);
 }
+
+bool WetOutputStage::passSilence (const juce::dsp::AudioBlock<float>& output) noexcept
+{
+    const auto numChannels = std::min (output.getNumChannels(), channels.size());
+    for (size_t channel = 0; channel < numChannels; ++channel)
+        if (!channels[channel]->isAtRest())
+            return false;
+    for (size_t channel = 0; channel < numChannels; ++channel)
+        channels[channel]->passSilence (static_cast<int> (output.getNumSamples()));
+    return true;
+}

@@ -30,6 +30,11 @@ public:
     void process (const juce::dsp::AudioBlock<float>& output, const GrainRenderer::Output& grainsInMix,
                   RenderPool* parallel) noexcept;
 
+    // Output holds +0 only (the grains added nothing). Through channels at rest it comes out
+    // as it is: then only the envelopes move, and this returns true. Otherwise it changes
+    // nothing and returns false, and the block needs process.
+    bool passSilence (const juce::dsp::AudioBlock<float>& output) noexcept;
+
     float getLowPassCutoff() const noexcept { return lowPassGlide.getCutoff(); }
     float getHighPassCutoff() const noexcept { return highPassGlide.getCutoff(); }
 

@@ -28,18 +28,25 @@ void DelayMemory::advance (int numSamples) noexcept
         basePosition -= length;
 }
 
+// The block's positions run from R - n to R - 1, in stretches that end where the buffer does
+// (one or two, unless a block is longer than the whole memory).
 template <typename Write>
 void DelayMemory::forEachRecordedPosition (const juce::dsp::AudioBlock<float>& block, Write write) noexcept
 {
     const auto numSamples = static_cast<int> (block.getNumSamples());
-    const auto memory = view();
+    const auto length = buffer.getNumSamples();
+    const auto first = view().indexOf (recordLength - numSamples);
     const auto numChannels = std::min (buffer.getNumChannels(), static_cast<int> (block.getNumChannels()));
     for (int channel = 0; channel < numChannels; ++channel)
     {
         auto* destination = buffer.getWritePointer (channel);
         const auto* source = block.getChannelPointer (static_cast<size_t> (channel));
-        for (int j = 0; j < numSamples; ++j)
-            write (destination[memory.indexOf (recordLength - numSamples + j)], source[j]);
+        for (int done = 0, index = first; done < numSamples; index = 0)
+        {
+            const auto count = std::min (numSamples - done, length - index);
+            write (destination + index, source + done, count);
+            done += count;
+        }
     }
 }
 
@@ -52,7 +59,8 @@ DelayMemory::recordedChannelsOf (const juce::dsp::AudioBlock<float>& block) cons
 
 void DelayMemory::record (const juce::dsp::AudioBlock<float>& input) noexcept
 {
-    forEachRecordedPosition (input, [] (float& stored, float sample) { stored = sample; });
+    forEachRecordedPosition (input, [] (float* stored, const float* samples, int count)
+                             { juce::FloatVectorOperations::copy (stored, samples, count); });
 
     // A channel the block does not cover keeps what it held, which may not be silent.
     const auto numSamples = static_cast<int> (input.getNumSamples());
@@ -67,7 +75,9 @@ void DelayMemory::record (const juce::dsp::AudioBlock<float>& input) noexcept
 // carry it) counts against the silence.
 void DelayMemory::addFeedback (const juce::dsp::AudioBlock<float>& output, float amount) noexcept
 {
-    forEachRecordedPosition (output, [amount] (float& stored, float sample) { stored += amount * sample; });
+    forEachRecordedPosition (
+        output, [amount] (float* stored, const float* samples, int count)
+        { juce::FloatVectorOperations::addWithMultiply (stored, samples, amount, count); });
 
     if (amount != 0.0f && !SilentSamples::holdsOnlyZeros (recordedChannelsOf (output)))
         silentPositions = 0;

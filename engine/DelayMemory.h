@@ -43,8 +43,8 @@ public:
     const juce::AudioBuffer<float>& getBuffer() const noexcept { return buffer; }
 
 private:
-    // Calls write (memory sample, block sample) for every sample of the block and the position
-    // the last record gave it, over the channels both have.
+    // Calls write (memory samples, block samples, count) for the stretches of memory the last
+    // record gave the block, over the channels both have.
     template <typename Write>
     void forEachRecordedPosition (const juce::dsp::AudioBlock<float>& block, Write write) noexcept;
     // The channels of block that land in the memory.

@@ -17,7 +17,16 @@ juce::String densityText (const std::optional<float>& density)
 
 const char* inputText (SessionInstances::Input input)
 {
-    return input == SessionInstances::Input::noise ? "noise" : "silence";
+    switch (input)
+    {
+        case SessionInstances::Input::noise:
+            return "noise";
+        case SessionInstances::Input::silence:
+            return "silence";
+        case SessionInstances::Input::afterNoise:
+            return "after-noise";
+    }
+    return "";
 }
 
 const char* switchText (bool on)
@@ -74,8 +83,8 @@ void SessionReport::printHeader (const SessionOptions& options, double sampleRat
                  "deadlines: the periods they overran are dropped);\nblocks: time per period in %% of the "
                  "period (mean, 99.9th percentile, worst); late%%: the latest a block started after its "
                  "period began;\nmissed: blocks that ended after their period\n\n");
-    std::printf ("%4s %6s %8s %8s %4s %7s %8s %7s %7s %8s %7s %13s\n", "K", "block", "density", "input", "MT",
-                 "cores", "threads", "mean%", "p99.9%", "worst%", "late%", "missed/blocks");
+    std::printf ("%4s %6s %8s %11s %4s %7s %8s %7s %7s %8s %7s %13s\n", "K", "block", "density", "input",
+                 "MT", "cores", "threads", "mean%", "p99.9%", "worst%", "late%", "missed/blocks");
     std::fflush (stdout);
 }
 
@@ -88,7 +97,7 @@ void SessionReport::printRealtimeRefused() const
 void SessionReport::add (const SessionOptions::Row& row, const Measurement& measurement)
 {
     entries.push_back ({ row, measurement });
-    std::printf ("%4d %6d %8s %8s %4s %7.3f %8d %7.1f %7.1f %8.1f %7.1f %6d/%-6d\n", row.instances,
+    std::printf ("%4d %6d %8s %11s %4s %7.3f %8d %7.1f %7.1f %8.1f %7.1f %6d/%-6d\n", row.instances,
                  row.blockSize, densityText (row.density).toRawUTF8(), inputText (row.input),
                  switchText (row.multiThreading), measurement.coresUsed, measurement.threads,
                  measurement.meanBlockPercent, measurement.blockPercent999, measurement.worstBlockPercent,
@@ -121,12 +130,12 @@ void SessionReport::printRatios() const
 
         if (!printedThreading)
         {
-            std::printf ("\nMultiThreading on against off\n%4s %6s %8s %8s %13s %16s %17s\n", "K", "block",
+            std::printf ("\nMultiThreading on against off\n%4s %6s %8s %11s %13s %16s %17s\n", "K", "block",
                          "density", "input", "cores on/off", "mean block off/on", "worst block off/on");
             printedThreading = true;
         }
         const auto& parallel = entry.measurement;
-        std::printf ("%4d %6d %8s %8s %13.2f %16.2f %17.2f\n", entry.row.instances, entry.row.blockSize,
+        std::printf ("%4d %6d %8s %11s %13.2f %16.2f %17.2f\n", entry.row.instances, entry.row.blockSize,
                      densityText (entry.row.density).toRawUTF8(), inputText (entry.row.input),
                      parallel.coresUsed / serial->coresUsed,
                      serial->meanBlockPercent / parallel.meanBlockPercent,
@@ -136,7 +145,7 @@ void SessionReport::printRatios() const
     auto printedSilence = false;
     for (const auto& entry : entries)
     {
-        if (entry.row.input != SessionInstances::Input::silence)
+        if (entry.row.input == SessionInstances::Input::noise)
             continue;
         auto soundRow = entry.row;
         soundRow.input = SessionInstances::Input::noise;
@@ -146,13 +155,16 @@ void SessionReport::printRatios() const
 
         if (!printedSilence)
         {
-            std::printf ("\nSilence against noise\n%4s %6s %8s %4s %20s\n", "K", "block", "density", "MT",
-                         "cores silence/noise");
+            std::printf (
+                "\nSilence against noise (mean block: the audio thread's share alone)\n%4s %6s %8s %11s %4s "
+                "%20s %25s\n",
+                "K", "block", "density", "input", "MT", "cores silence/noise", "mean block silence/noise");
             printedSilence = true;
         }
-        std::printf ("%4d %6d %8s %4s %20.2f\n", entry.row.instances, entry.row.blockSize,
-                     densityText (entry.row.density).toRawUTF8(), switchText (entry.row.multiThreading),
-                     entry.measurement.coresUsed / sound->coresUsed);
+        std::printf ("%4d %6d %8s %11s %4s %20.2f %25.2f\n", entry.row.instances, entry.row.blockSize,
+                     densityText (entry.row.density).toRawUTF8(), inputText (entry.row.input),
+                     switchText (entry.row.multiThreading), entry.measurement.coresUsed / sound->coresUsed,
+                     entry.measurement.meanBlockPercent / sound->meanBlockPercent);
     }
     std::fflush (stdout);
 }

@@ -35,6 +35,8 @@ public:
 
     // True while every line holds only zeros.
     bool isSilent() const noexcept;
+    // What process does with a block of zeros while the lines are silent: the glide moves on.
+    void passSilence (int numSamples, float targetDelay, float targetFeedback) noexcept;
     // Off, every block is processed sample by sample, silent or not; for tests, which compare
     // both ways bit for bit.
     void setSkipsSilence (bool shouldSkip) noexcept { skipsSilence = shouldSkip; }
@@ -49,7 +51,8 @@ private:
         float feedback = 0.0f;
     };
 
-    void planGlide (int numSamples, float targetDelay, float targetFeedback) noexcept;
+    // Moves the glide over numSamples and, with storePlan, keeps each sample's tap and feedback.
+    void planGlide (int numSamples, float targetDelay, float targetFeedback, bool storePlan) noexcept;
     void processChannel (LagrangeDelayLine& line, float* samples, int numSamples) const noexcept;
     // Counts what the last piece pushed into the lines.
     void notePushes (const juce::dsp::AudioBlock<float>& piece) noexcept;

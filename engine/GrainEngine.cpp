@@ -42,17 +42,8 @@ void GrainEngine::process (const juce::dsp::AudioBlock<float>& input,
         return;
     }
 
-    const auto window = DelayWindow::of (settings.delay.seconds, settings.grains.delayWarp, sampleRate);
-    worker.setAudioThreadDraws (settings.offline);
-    pool.requestVoices ({ settings.grains, window, settings.syncPhase });
-    if (settings.offline)
-        pool.drawRequested();
-
     const auto numSamples = static_cast<int> (input.getNumSamples());
-    outputStage.glide (settings.lowPassHz, settings.highPassHz, numSamples);
-
-    memory.advance (numSamples);
-    pool.shiftPlaying (numSamples);
+    beginBlock (numSamples, settings);
     memory.record (input);
 
     // A silent recording gives every grain exact zeros to add onto an output cleared to +0: the
@@ -63,8 +54,11 @@ void GrainEngine::process (const juce::dsp::AudioBlock<float>& input,
     {
         output.clear();
         pool.skipBlock (numSamples);
-        if (outputStage.passSilence (output))
+        if (outputStage.isAtRest (output.getNumChannels()))
+        {
+            outputStage.passSilence (output.getNumChannels(), numSamples);
             return;
+        }
     }
 
     auto* parallel = settings.multiThreading ? &renderPool : nullptr;
@@ -76,6 +70,36 @@ void GrainEngine::process (const juce::dsp::AudioBlock<float>& input,
     // so they are heard again through later grains.
     memory.addFeedback (output, settings.grains.feedback);
     output.multiplyBy (makeupGain);
+}
+
+// The voices' requests and draws, the filters' glides, and the memory moving under the grains.
+void GrainEngine::beginBlock (int numSamples, const EngineSettings& settings) noexcept
+{
+    const auto window = DelayWindow::of (settings.delay.seconds, settings.grains.delayWarp, sampleRate);
+    worker.setAudioThreadDraws (settings.offline);
+    pool.requestVoices ({ settings.grains, window, settings.syncPhase });
+    if (settings.offline)
+        pool.drawRequested();
+
+    outputStage.glide (settings.lowPassHz, settings.highPassHz, numSamples);
+
+    memory.advance (numSamples);
+    pool.shiftPlaying (numSamples);
+}
+
+bool GrainEngine::canPassSilence (size_t numChannels) const noexcept
+{
+    return skipsSilence && !pool.isEmpty() && memory.isSilent() && outputStage.isAtRest (numChannels);
+}
+
+// What process does with a block of zeros here: recording zeros onto zeros changes nothing a
+// grain could read, and everything after it is passed over.
+void GrainEngine::passSilence (size_t numChannels, int numSamples, const EngineSettings& settings) noexcept
+{
+    jassert (canPassSilence (numChannels));
+    beginBlock (numSamples, settings);
+    pool.skipBlock (numSamples);
+    outputStage.passSilence (numChannels, numSamples);
 }
 
 void GrainEngine::clear() noexcept

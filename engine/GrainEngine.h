@@ -34,6 +34,12 @@ public:
     void process (const juce::dsp::AudioBlock<float>& input, const juce::dsp::AudioBlock<float>& output,
                   const EngineSettings& settings) noexcept;
 
+    // True when a block of zeros over numChannels channels would come out as +0 and leave
+    // nothing but bookkeeping behind (the recording is silent, the output stage at rest):
+    // passSilence then does what process would, without the output.
+    bool canPassSilence (size_t numChannels) const noexcept;
+    void passSilence (size_t numChannels, int numSamples, const EngineSettings& settings) noexcept;
+
     // Silences the recording at once and fades every playing grain out.
     void clear() noexcept;
 
@@ -56,6 +62,8 @@ public:
     bool isGrainThreadRunning() const noexcept { return worker.isThreadRunning(); }
 
 private:
+    void beginBlock (int numSamples, const EngineSettings& settings) noexcept;
+
     RenderPool& renderPool;
     DelayMemory memory;
     GrainPool pool;

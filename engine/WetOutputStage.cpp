@@ -69,13 +69,16 @@ void WetOutputStage::process (const juce::dsp::AudioBlock<float>& output,
             processChannel (channel);
 }
 
-bool WetOutputStage::passSilence (const juce::dsp::AudioBlock<float>& output) noexcept
+bool WetOutputStage::isAtRest (size_t numChannels) const noexcept
 {
-    const auto numChannels = std::min (output.getNumChannels(), channels.size());
-    for (size_t channel = 0; channel < numChannels; ++channel)
+    for (size_t channel = 0; channel < std::min (numChannels, channels.size()); ++channel)
         if (!channels[channel]->isAtRest())
             return false;
-    for (size_t channel = 0; channel < numChannels; ++channel)
-        channels[channel]->passSilence (static_cast<int> (output.getNumSamples()));
     return true;
+}
+
+void WetOutputStage::passSilence (size_t numChannels, int numSamples) noexcept
+{
+    for (size_t channel = 0; channel < std::min (numChannels, channels.size()); ++channel)
+        channels[channel]->passSilence (numSamples);
 }

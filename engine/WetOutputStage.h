@@ -30,10 +30,11 @@ public:
     void process (const juce::dsp::AudioBlock<float>& output, const GrainRenderer::Output& grainsInMix,
                   RenderPool* parallel) noexcept;
 
-    // Output holds +0 only (the grains added nothing). Through channels at rest it comes out
-    // as it is: then only the envelopes move, and this returns true. Otherwise it changes
-    // nothing and returns false, and the block needs process.
-    bool passSilence (const juce::dsp::AudioBlock<float>& output) noexcept;
+    // Whether the first numChannels channels are at rest: a block of +0 (the grains added
+    // nothing) then comes out as it went in, and passSilence moves their envelopes as process
+    // would have.
+    bool isAtRest (size_t numChannels) const noexcept;
+    void passSilence (size_t numChannels, int numSamples) noexcept;
 
     float getLowPassCutoff() const noexcept { return lowPassGlide.getCutoff(); }
     float getHighPassCutoff() const noexcept { return highPassGlide.getCutoff(); }

@@ -29,7 +29,8 @@ struct Step
         silence, // seconds of zeros (a third of them -0)
         click,   // one block of zeros with one sample in the middle
         clear,   // the user's clear action, before the next block
-        newRate  // prepared again at another rate
+        newRate, // prepared again at another rate
+        louder   // new input and output gains, which ramp to their values
     };
     Kind kind;
     double seconds = 0.0;
@@ -41,8 +42,9 @@ struct Case
     float echoFeedback;
     float grainFeedback;
     std::vector<Step> script;
-    // Whether the recording fell silent at some block, whether it is silent after the script,
-    // and whether the script's last step is heard (grains that still play what came before).
+    // Whether at some block nothing was left to play (recording and echo silent, output stage
+    // at rest), whether the recording is silent after the script, and whether the script's last
+    // step is heard.
     bool fallsSilent;
     bool silentAtEnd;
     bool heardInLastStep;
@@ -59,6 +61,8 @@ struct Chain
         settings.grains.density = 32;
         settings.grains.delayWarp = 0.4f;
         settings.grains.direction = 0.3f;
+        // Below the low rate's Nyquist frequency, where the filter rings down to rest.
+        settings.lowPassHz = 3000.0f;
         prepare (sampleRate);
     }
 
@@ -94,22 +98,31 @@ std::vector<Case> cases()
           false,
           false,
           true },
-        // The output stage comes to rest while its envelopes still fall; the noise after it
-        // meets them where the skipped blocks left them.
+        // The output stage comes to rest (its high-pass, still designed for 44.1 kHz, rings
+        // longest) while its envelopes still fall; the gains' ramps and the noise after it meet
+        // them where passing over left them.
         { "the clear action silences it at once",
           0.6f,
           0.0f,
-          { { noise, 1.0 }, { clear }, { silence, 1.0 }, { noise, 0.5 }, { clear }, { silence, 0.1 } },
+          { { noise, 1.0 },
+            { clear },
+            { silence, 3.0 },
+            { louder },
+            { silence, 0.1 },
+            { noise, 0.5 },
+            { clear },
+            { silence, 0.1 } },
           true,
           true,
           true },
+        // The echo's delay glides to the new rate's samples through the silence.
         { "a new sample rate starts from silence",
           0.5f,
           0.7f,
-          { { noise, 1.0 }, { newRate }, { silence, 0.5 } },
+          { { noise, 1.0 }, { newRate }, { silence, 0.1 }, { noise, 0.6 } },
           true,
-          true,
-          false },
+          false,
+          true },
     };
 }
 
@@ -162,15 +175,17 @@ TEST (BlockChainSilence, PassingSilenceOverSoundsExactlyLikeComputingIt)
             juce::AudioBuffer<float> computed (channels, blockSize);
             for (const auto& step : setting.script)
             {
-                if (step.kind == Step::clear || step.kind == Step::newRate)
+                if (step.kind == Step::clear || step.kind == Step::newRate || step.kind == Step::louder)
                 {
                     rate = step.kind == Step::newRate ? changedSampleRate : rate;
                     for (auto* chain : { &skipping, &full })
                     {
                         if (step.kind == Step::clear)
                             chain->chain.requestClear();
-                        else
+                        else if (step.kind == Step::newRate)
                             chain->prepare (rate);
+                        else
+                            chain->settings.inputGain = chain->settings.outputGain = 1.5f;
                     }
                     continue;
                 }
@@ -186,7 +201,8 @@ TEST (BlockChainSilence, PassingSilenceOverSoundsExactlyLikeComputingIt)
                     ASSERT_TRUE (nimbra::test::identicalSamples (skipped, computed))
                         << "block " << blockIndex;
 
-                    fellSilent = fellSilent || skipping.chain.getEngine().isSilent();
+                    fellSilent = fellSilent || (skipping.chain.getEngine().canPassSilence (channels) &&
+                                                skipping.chain.getEcho().isSilent());
                     heardInStep = heardInStep || computed.getMagnitude (0, blockSize) > 0.0f;
                 }
             }

@@ -1,6 +1,7 @@
 #include "ql/ui/PresetsMenu.h"
 
 #include "ql/ui/FilmStrip.h"
+#include "ql/xml/XmlReader.h"
 
 #include "NimbraIdentity.h"
 
@@ -291,7 +292,7 @@ void PresetsMenu::savePreset (const juce::File& file)
 // A file that is not a parameter tree is skipped; the parameters stay as they are.
 void PresetsMenu::loadPreset (const juce::File& file)
 {
-    const auto xml = juce::parseXML (file);
+    const auto xml = xml::XmlReader::parseFile (file);
     if (xml == nullptr || !xml->hasTagName (StateIds::parameters.toString()))
         return;
 

@@ -1,10 +1,18 @@
 #include "ql/ui/PresetsMenu.h"
 #include "plugin/NimbraAudioProcessor.h"
 #include "plugin/ParameterIds.h"
+#include "tests/support/HostileXml.h"
 #include "tests/support/ParameterHelpers.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+#if !JUCE_WINDOWS
+    #include <sys/stat.h>
+#endif
 
 namespace
 {
@@ -313,6 +321,45 @@ TEST_F (PresetBar, FilesThatAreNotPresetsLeaveTheParametersAlone)
     for (const auto& file : { notXml, wrongRoot })
     {
         bar->loadPreset (file);
+        EXPECT_EQ (density(), 40.0f);
+        EXPECT_TRUE (current().isEmpty());
+    }
+    EXPECT_EQ (loads, 0);
+}
+
+// Presets come from forums and mail: a hostile one must leave the parameters as they were,
+// without a crash, a wait or a read of more than a preset can hold.
+TEST_F (PresetBar, HostilePresetFilesLeaveTheParametersAloneQuickly)
+{
+    nimbra::test::setParameter (processor.parameters, id::density, 40.0f);
+    userFolder().createDirectory();
+
+    std::vector<std::pair<std::string, juce::File>> hostile;
+    int index = 0;
+    for (const auto& document : nimbra::test::HostileXml::documents ("Parameters"))
+    {
+        const auto file = userFolder().getChildFile ("Hostile" + juce::String (index++) + ".flavor");
+        ASSERT_TRUE (file.replaceWithData (document.bytes.data(), document.bytes.size()));
+        hostile.emplace_back (document.description, file);
+    }
+    // Hundreds of megabytes on disk (sparse, so the test writes next to nothing).
+    constexpr std::uintmax_t hugeBytes = 300u << 20;
+    const auto huge = userFolder().getChildFile ("Huge.flavor");
+    std::filesystem::resize_file (huge.getFullPathName().toStdString(), hugeBytes);
+    hostile.emplace_back ("a file of hundreds of megabytes", huge);
+#if JUCE_LINUX
+    const auto pipe = userFolder().getChildFile ("Pipe.flavor");
+    ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    hostile.emplace_back ("a pipe", pipe);
+#endif
+
+    for (const auto& [description, file] : hostile)
+    {
+        SCOPED_TRACE (description);
+        const auto start = std::chrono::steady_clock::now();
+        bar->loadPreset (file);
+        const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT (seconds, nimbra::test::HostileXml::secondsAllowedFor (1 << 20));
         EXPECT_EQ (density(), 40.0f);
         EXPECT_TRUE (current().isEmpty());
     }

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Fuzzes one reader of untrusted bytes for as long as asked:
+#
+#     scripts/fuzz.sh state|preset|settings SECONDS [more libFuzzer options]
+#
+# Builds the "fuzz" preset first (clang, libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer, juce_core only; a couple of minutes cold). The run starts from the
+# seed corpus and regression inputs the build wrote, keeps what it finds new in
+# build/fuzz/fuzz-work/READER and writes findings (crash-*, timeout-*, oom-*) to
+# build/fuzz/fuzz-findings/READER. It runs at low priority so it never starves a build.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+usage="usage: scripts/fuzz.sh state|preset|settings SECONDS [libFuzzer options]"
+reader=${1:?$usage}
+seconds=${2:?$usage}
+shift 2
+case $reader in
+    state | preset | settings) ;;
+    *) echo "$usage" >&2; exit 2 ;;
+esac
+
+eval "$(scripts/setup.sh)"
+export CCACHE_DIR=${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/ccache}
+cmake --preset fuzz -DNIMBRA_JUCE_DIR="$JUCE_DIR" >/dev/null
+cmake --build --preset fuzz
+
+work=build/fuzz/fuzz-work/$reader
+findings=build/fuzz/fuzz-findings/$reader
+mkdir -p "$work" "$findings"
+exec nice -n 10 "build/fuzz/tests/fuzz/nimbra-fuzz-$reader" -max_total_time="$seconds" -max_len=8192 \
+    -timeout=10 -malloc_limit_mb=64 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/" "$@" \
+    "$work" "build/fuzz/fuzz-inputs/corpus/$reader" "build/fuzz/fuzz-inputs/regressions/$reader"

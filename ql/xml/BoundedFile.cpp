@@ -22,7 +22,7 @@ std::optional<juce::MemoryBlock> BoundedFile::read (const juce::File& file, std:
 
     // One byte more than allowed tells a file that grew while it was read from one that fits.
     juce::MemoryBlock content;
-    const auto bytesRead = in.readIntoMemoryBlock (content, static_cast<juce::ssize_t> (maxBytes) + 1);
+    const auto bytesRead = in.readIntoMemoryBlock (content, static_cast<ssize_t> (maxBytes) + 1);
     if (bytesRead > maxBytes || in.getStatus().failed())
         return std::nullopt;
     return content;

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace ql::xml
@@ -125,7 +127,7 @@ namespace
             auto& builder = of (userData);
             if (builder.refused)
                 return;
-            if (static_cast<int> (builder.open.size()) >= builder.limits.maxDepth || !builder.countNode())
+            if (static_cast<int> (builder.openElements.size()) >= builder.limits.maxDepth || !builder.countNode())
                 return builder.refuse();
 
             const auto tag = fromUtf8 (name);
@@ -144,9 +146,9 @@ namespace
                 element->setAttribute (juce::Identifier (attributeName), fromUtf8 (attribute[1]));
             }
 
-            if (!builder.open.empty() && !builder.flushText (builder.open.back()))
+            if (!builder.openElements.empty() && !builder.flushText (builder.openElements.back()))
                 return;
-            builder.open.push_back ({ std::move (element), {}, {} });
+            builder.openElements.push_back ({ std::move (element), {}, {} });
         }
 
         static void XMLCALL endElement (void* userData, const XML_Char*)
@@ -154,7 +156,7 @@ namespace
             auto& builder = of (userData);
             if (builder.refused)
                 return;
-            auto& closing = builder.open.back();
+            auto& closing = builder.openElements.back();
             if (!builder.flushText (closing))
                 return;
 
@@ -162,18 +164,18 @@ namespace
             for (auto child = closing.children.rbegin(); child != closing.children.rend(); ++child)
                 closing.element->prependChildElement (child->release());
             auto element = std::move (closing.element);
-            builder.open.pop_back();
+            builder.openElements.pop_back();
 
-            if (builder.open.empty())
+            if (builder.openElements.empty())
                 builder.root = std::move (element);
             else
-                builder.open.back().children.push_back (std::move (element));
+                builder.openElements.back().children.push_back (std::move (element));
         }
 
         static void XMLCALL characterData (void* userData, const XML_Char* text, int length)
         {
             auto& builder = of (userData);
-            if (builder.refused || builder.open.empty())
+            if (builder.refused || builder.openElements.empty())
                 return;
 
             const auto* end = text + length;
@@ -183,7 +185,7 @@ namespace
                     builder.refuse();
                 return;
             }
-            builder.open.back().text.append (text, end);
+            builder.openElements.back().text.append (text, end);
         }
 
         // Text between two pieces of markup becomes one text node unless it is only white
@@ -225,7 +227,7 @@ namespace
 
         XML_Parser parser;
         const XmlLimits& limits;
-        std::vector<OpenElement> open;
+        std::vector<OpenElement> openElements;
         std::unique_ptr<juce::XmlElement> root;
         int numNodes = 0;
         bool refused = false;
@@ -241,8 +243,10 @@ std::unique_ptr<juce::XmlElement> XmlReader::parse (const void* utf8, std::size_
 {
     if (utf8 == nullptr)
         return {};
+    // Only as much as the bound allows is even looked at.
     const auto* text = static_cast<const char*> (utf8);
-    numBytes = static_cast<std::size_t> (std::find (text, text + numBytes, '\0') - text);
+    const auto searched = numBytes > limits.maxBytes ? limits.maxBytes + 1 : numBytes;
+    numBytes = static_cast<std::size_t> (std::find (text, text + searched, '\0') - text);
     if (numBytes == 0 || numBytes > limits.maxBytes ||
         numBytes > static_cast<std::size_t> (std::numeric_limits<int>::max()))
         return {};

@@ -20,7 +20,7 @@ class AbortOnAssertion : public juce::Logger
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    static AbortOnAssertion logger;
-    juce::Logger::setCurrentLogger (&logger);
+    // Never destroyed: assertions may still be logged while the process exits.
+    juce::Logger::setCurrentLogger (new AbortOnAssertion());
     return 0;
 }

@@ -345,6 +345,7 @@ TEST_F (PresetBar, HostilePresetFilesLeaveTheParametersAloneQuickly)
     // Hundreds of megabytes on disk (sparse, so the test writes next to nothing).
     constexpr std::uintmax_t hugeBytes = 300u << 20;
     const auto huge = userFolder().getChildFile ("Huge.flavor");
+    ASSERT_TRUE (huge.create());
     std::filesystem::resize_file (huge.getFullPathName().toStdString(), hugeBytes);
     hostile.emplace_back ("a file of hundreds of megabytes", huge);
 #if JUCE_LINUX

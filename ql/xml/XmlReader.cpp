@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -105,15 +106,28 @@ namespace
             return false;
         }
 
+        // The framework's writer takes any valid XML name, but its reader only ASCII ones: a
+        // name beyond ASCII would be written on the next save and lost on the load after it.
+        static std::optional<juce::String> nameFrom (const XML_Char* text)
+        {
+            for (auto* p = text; *p != 0; ++p)
+                if (static_cast<unsigned char> (*p) >= 0x80)
+                    return std::nullopt;
+            auto name = juce::String (text);
+            if (!juce::XmlElement::isValidXmlName (name))
+                return std::nullopt;
+            return name;
+        }
+
         static juce::String fromUtf8 (const XML_Char* text)
         {
             // expat has checked that every name and value is well-formed UTF-8.
             return juce::String::fromUTF8 (text, static_cast<int> (std::strlen (text)));
         }
 
-        static bool isAcceptableAttribute (const juce::String& name, const XML_Char* value)
+        static bool isAcceptableValue (const juce::String& name, const XML_Char* value)
         {
-            if (!juce::XmlElement::isValidXmlName (name) || hasOverflowingExponent (value))
+            if (hasOverflowingExponent (value))
                 return false;
             if (!name.startsWith (base64AttributePrefix))
                 return true;
@@ -130,20 +144,20 @@ namespace
             if (static_cast<int> (builder.openElements.size()) >= builder.limits.maxDepth || !builder.countNode())
                 return builder.refuse();
 
-            const auto tag = fromUtf8 (name);
-            if (!juce::XmlElement::isValidXmlName (tag))
+            const auto tag = nameFrom (name);
+            if (!tag.has_value())
                 return builder.refuse();
-            auto element = std::make_unique<juce::XmlElement> (tag);
+            auto element = std::make_unique<juce::XmlElement> (*tag);
 
             int numAttributes = 0;
             for (auto** attribute = attributes; *attribute != nullptr; attribute += 2)
             {
                 if (++numAttributes > builder.limits.maxAttributesPerElement)
                     return builder.refuse();
-                const auto attributeName = fromUtf8 (attribute[0]);
-                if (!isAcceptableAttribute (attributeName, attribute[1]))
+                const auto attributeName = nameFrom (attribute[0]);
+                if (!attributeName.has_value() || !isAcceptableValue (*attributeName, attribute[1]))
                     return builder.refuse();
-                element->setAttribute (juce::Identifier (attributeName), fromUtf8 (attribute[1]));
+                element->setAttribute (juce::Identifier (*attributeName), fromUtf8 (attribute[1]));
             }
 
             if (!builder.openElements.empty() && !builder.flushText (builder.openElements.back()))

@@ -13,7 +13,7 @@ namespace ql::xml
 // convert, write and read back safely, or nothing.
 //
 // What a returned tree guarantees, beyond being well-formed UTF-8 XML within the limits:
-// - element and attribute names are valid for the framework's XML writer;
+// - element and attribute names are ASCII XML names, which the framework writes and reads;
 // - no document type declaration and so no entity other than the five predefined ones and
 //   character references was involved (no expansion, no outside file);
 // - an attribute named "base64:..." (a binary value-tree property) declares no more bytes

@@ -48,6 +48,8 @@ std::vector<HostileXml::Case> HostileXml::documents (const std::string& root)
         { "names the framework's reader took but cannot write back (digit, hyphen, dot first)",
           element (root, " 1a=\"x\"", "<-b .c=\"y\"/>") },
         { "an attribute without a name", element (root, " =\"x\"", "") },
+        { "names beyond ASCII, which the framework writes but does not read back",
+          element (root, " base64\xC6\x95lob=\"009\"", "<\xC5\xB5x/>") },
         { "processing instructions between text inside an element", processingInstructions },
         { "text followed by nested elements", element (root, "", "text" + element ("a", "", element ("b", "", param))) },
         { "a character-data section", element (root, "", "<![CDATA[" + param + "]]>") },

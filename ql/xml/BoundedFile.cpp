@@ -8,7 +8,8 @@ std::optional<juce::MemoryBlock> BoundedFile::read (const juce::File& file, std:
 {
     // The framework has no test for a regular file (its existsAsFile is true for pipes and
     // devices), so the standard library answers, reading the path as UTF-8 on every platform.
-    const std::filesystem::path path { reinterpret_cast<const char8_t*> (file.getFullPathName().toRawUTF8()) };
+    const std::filesystem::path path { reinterpret_cast<const char8_t*> (
+        file.getFullPathName().toRawUTF8()) };
     std::error_code error;
     if (!std::filesystem::is_regular_file (path, error) || error)
         return std::nullopt;

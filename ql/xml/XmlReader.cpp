@@ -133,7 +133,8 @@ namespace
                 return true;
             // Only a value with a dot is decoded as binary by the value tree.
             const auto length = std::strlen (value);
-            return std::memchr (value, '.', length) == nullptr || XmlReader::isPlausibleEncoding (value, length);
+            return std::memchr (value, '.', length) == nullptr ||
+                   XmlReader::isPlausibleEncoding (value, length);
         }
 
         static void XMLCALL startElement (void* userData, const XML_Char* name, const XML_Char** attributes)
@@ -141,7 +142,8 @@ namespace
             auto& builder = of (userData);
             if (builder.refused)
                 return;
-            if (static_cast<int> (builder.openElements.size()) >= builder.limits.maxDepth || !builder.countNode())
+            if (static_cast<int> (builder.openElements.size()) >= builder.limits.maxDepth ||
+                !builder.countNode())
                 return builder.refuse();
 
             const auto tag = nameFrom (name);
@@ -222,7 +224,8 @@ namespace
                 refuse();
                 return false;
             }
-            element.children.push_back (std::unique_ptr<juce::XmlElement> (juce::XmlElement::createTextElement (content)));
+            element.children.push_back (
+                std::unique_ptr<juce::XmlElement> (juce::XmlElement::createTextElement (content)));
             return true;
         }
 
@@ -234,7 +237,8 @@ namespace
                 builder.refuse();
         }
 
-        static void XMLCALL startDoctype (void* userData, const XML_Char*, const XML_Char*, const XML_Char*, int)
+        static void XMLCALL startDoctype (void* userData, const XML_Char*, const XML_Char*, const XML_Char*,
+                                          int)
         {
             of (userData).refuse();
         }
@@ -253,7 +257,8 @@ namespace
     };
 } // namespace
 
-std::unique_ptr<juce::XmlElement> XmlReader::parse (const void* utf8, std::size_t numBytes, const XmlLimits& limits)
+std::unique_ptr<juce::XmlElement> XmlReader::parse (const void* utf8, std::size_t numBytes,
+                                                    const XmlLimits& limits)
 {
     if (utf8 == nullptr)
         return {};
@@ -266,7 +271,8 @@ std::unique_ptr<juce::XmlElement> XmlReader::parse (const void* utf8, std::size_
         return {};
 
     // Naming the encoding makes expat read UTF-8 whatever the declaration says.
-    const std::unique_ptr<std::remove_pointer_t<XML_Parser>, ParserDeleter> parser { XML_ParserCreate ("UTF-8") };
+    const std::unique_ptr<std::remove_pointer_t<XML_Parser>, ParserDeleter> parser { XML_ParserCreate (
+        "UTF-8") };
     if (parser == nullptr)
         return {};
 
@@ -285,11 +291,13 @@ std::unique_ptr<juce::XmlElement> XmlReader::parseBinary (const void* data, std:
         return {};
 
     const auto* bytes = static_cast<const char*> (data);
-    const auto declared = static_cast<int> (juce::ByteOrder::littleEndianInt (bytes + sizeof (binaryMagic) - 1));
+    const auto declared =
+        static_cast<int> (juce::ByteOrder::littleEndianInt (bytes + sizeof (binaryMagic) - 1));
     if (declared <= 0)
         return {};
     const auto available = numBytes - binaryHeaderBytes;
-    return parse (bytes + binaryHeaderBytes, juce::jmin (available, static_cast<std::size_t> (declared)), limits);
+    return parse (bytes + binaryHeaderBytes, juce::jmin (available, static_cast<std::size_t> (declared)),
+                  limits);
 }
 
 std::unique_ptr<juce::XmlElement> XmlReader::parseEncodedText (const void* ascii, std::size_t numBytes,

@@ -49,7 +49,8 @@ void AcceptedTreeCheck::run (const juce::XmlElement& tree, const ql::xml::XmlLim
     // Escapes and indentation make the written text longer than what was read.
     auto rereadLimits = limits;
     rereadLimits.maxBytes = std::numeric_limits<std::size_t>::max();
-    const auto ours = ql::xml::XmlReader::parse (written.toRawUTF8(), written.getNumBytesAsUTF8(), rereadLimits);
+    const auto ours =
+        ql::xml::XmlReader::parse (written.toRawUTF8(), written.getNumBytesAsUTF8(), rereadLimits);
     if (ours == nullptr || ours->toString() != written)
         fail ("our reader does not read the written tree back", written);
 

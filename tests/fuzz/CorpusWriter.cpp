@@ -97,13 +97,16 @@ int main (int argc, char* argv[])
         std::cerr << "nimbra-fuzz-inputs: no presets in " << presetFolder.getFullPathName() << std::endl;
         return 1;
     }
-    settings = { settingsText (0.5, false, true), settingsText (0.75, true, false), settingsText (1.0, true, true) };
+    settings = { settingsText (0.5, false, true), settingsText (0.75, true, false),
+                 settingsText (1.0, true, true) };
 
     writeAll (output.getChildFile ("corpus/preset"), "seed", presets);
     writeAll (output.getChildFile ("corpus/state"), "seed", states);
     writeAll (output.getChildFile ("corpus/settings"), "seed", settings);
-    writeAll (output.getChildFile ("regressions/preset"), "regression", bytesOf (HostileXml::documents ("Parameters")));
+    writeAll (output.getChildFile ("regressions/preset"), "regression",
+              bytesOf (HostileXml::documents ("Parameters")));
     writeAll (output.getChildFile ("regressions/state"), "regression", bytesOf (HostileXml::stateBlobs()));
-    writeAll (output.getChildFile ("regressions/settings"), "regression", bytesOf (HostileXml::settingsTexts()));
+    writeAll (output.getChildFile ("regressions/settings"), "regression",
+              bytesOf (HostileXml::settingsTexts()));
     return 0;
 }

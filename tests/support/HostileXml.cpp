@@ -51,7 +51,8 @@ std::vector<HostileXml::Case> HostileXml::documents (const std::string& root)
         { "names beyond ASCII, which the framework writes but does not read back",
           element (root, " base64\xC6\x95lob=\"009\"", "<\xC5\xB5x/>") },
         { "processing instructions between text inside an element", processingInstructions },
-        { "text followed by nested elements", element (root, "", "text" + element ("a", "", element ("b", "", param))) },
+        { "text followed by nested elements",
+          element (root, "", "text" + element ("a", "", element ("b", "", param))) },
         { "a character-data section", element (root, "", "<![CDATA[" + param + "]]>") },
         { "a number whose exponent overflows the framework's number parser",
           element (root, "", "<PARAM id=\"Dry-Wet\" value=\"1e99999999999\"/>") },
@@ -67,8 +68,9 @@ std::vector<HostileXml::Case> HostileXml::documents (const std::string& root)
         { "unmatched tags", element (root, "", "<a><b></a></b>") },
         { "a character reference to NUL", element (root, " a=\"&#0;\"", "") },
         { "a character reference beyond Unicode", element (root, " a=\"&#x7FFFFFFF;\"", "") },
-        { "nesting 100000 elements deep (about 0.9 MB)",
-          "<" + root + ">" + repeat ("<ab>", deepNesting) + repeat ("</ab>", deepNesting) + "</" + root + ">" },
+        { "nesting 100000 elements deep (about 0.9 MB)", "<" + root + ">" + repeat ("<ab>", deepNesting) +
+                                                             repeat ("</ab>", deepNesting) + "</" + root +
+                                                             ">" },
     };
 }
 
@@ -108,11 +110,13 @@ std::vector<HostileXml::Case> HostileXml::stateBlobs()
 
     const std::string state = "<State><Parameters>" + param + "</Parameters></State>";
     cases.push_back ({ "a byte count shorter than the text", binaryWrapper (state, 12) });
-    cases.push_back ({ "a byte count that is negative as a signed integer", binaryWrapper (state, 0x80000000LL) });
+    cases.push_back (
+        { "a byte count that is negative as a signed integer", binaryWrapper (state, 0x80000000LL) });
     cases.push_back ({ "a byte count of zero", binaryWrapper (state, 0) });
     cases.push_back ({ "only the header", std::string ("VC2!\x10\0\0\0", 8) });
-    cases.push_back ({ "a zero byte inside the text cuts it short",
-                       binaryWrapper ("<State><Parameters>" + std::string (1, '\0') + "</Parameters></State>") });
+    cases.push_back (
+        { "a zero byte inside the text cuts it short",
+          binaryWrapper ("<State><Parameters>" + std::string (1, '\0') + "</Parameters></State>") });
     return cases;
 }
 

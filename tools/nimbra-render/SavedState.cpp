@@ -12,7 +12,8 @@ namespace
 bool partsAreDecodable (const juce::XmlElement& hostState)
 {
     for (const auto* part : hostState.getChildIterator())
-        if (const auto text = part->getAllSubText(); text.isNotEmpty() && !ql::xml::XmlReader::isPlausibleEncoding (text))
+        if (const auto text = part->getAllSubText();
+            text.isNotEmpty() && !ql::xml::XmlReader::isPlausibleEncoding (text))
             return false;
     return true;
 }

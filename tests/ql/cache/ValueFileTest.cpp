@@ -10,7 +10,7 @@
 #include <thread>
 
 #if !JUCE_WINDOWS
-    #include <sys/stat.h>
+#include <sys/stat.h>
 #endif
 
 namespace

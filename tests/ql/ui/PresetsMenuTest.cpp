@@ -11,7 +11,7 @@
 #include <filesystem>
 
 #if !JUCE_WINDOWS
-    #include <sys/stat.h>
+#include <sys/stat.h>
 #endif
 
 namespace

@@ -28,7 +28,8 @@ juce::String textOf (const juce::XmlElement* tree)
 
 TEST (XmlRoundTrip, EveryFactoryPresetReadsAndWritesBackByteForByte)
 {
-    const auto presets = juce::File (NIMBRA_PRESET_SOURCE_DIR).findChildFiles (juce::File::findFiles, true, "*.flavor");
+    const auto presets =
+        juce::File (NIMBRA_PRESET_SOURCE_DIR).findChildFiles (juce::File::findFiles, true, "*.flavor");
     ASSERT_FALSE (presets.isEmpty());
     const auto rewritten = nimbra::test::TestEnvironment::home().getChildFile ("rewritten.flavor");
 
@@ -55,7 +56,8 @@ TEST (XmlRoundTrip, ASavedStateReadsAndWritesBackByteForByte)
     juce::MemoryBlock blob;
     processor.getStateInformation (blob);
 
-    const auto framework = juce::AudioProcessor::getXmlFromBinary (blob.getData(), static_cast<int> (blob.getSize()));
+    const auto framework =
+        juce::AudioProcessor::getXmlFromBinary (blob.getData(), static_cast<int> (blob.getSize()));
     const auto ours = ql::xml::XmlReader::parseBinary (blob.getData(), blob.getSize());
     ASSERT_NE (ours, nullptr);
     EXPECT_EQ (textOf (ours.get()), textOf (framework.get()));
@@ -86,6 +88,7 @@ TEST (XmlRoundTrip, ASettingsFileReadsAndWritesBackByteForByte)
     EXPECT_EQ (textOf (ours.get()), textOf (framework.get()));
 
     const auto written = ours->toString();
-    EXPECT_EQ (juce::MemoryBlock (written.toRawUTF8(), written.getNumBytesAsUTF8()).toBase64Encoding(), encoded);
+    EXPECT_EQ (juce::MemoryBlock (written.toRawUTF8(), written.getNumBytesAsUTF8()).toBase64Encoding(),
+               encoded);
     file.getParentDirectory().deleteRecursively();
 }

@@ -1,5 +1,5 @@
-#include "ql/xml/BoundedFile.h"
 #include "ql/xml/XmlReader.h"
+#include "ql/xml/BoundedFile.h"
 #include "tests/support/HostileXml.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #if !JUCE_WINDOWS
-    #include <sys/stat.h>
+#include <sys/stat.h>
 #endif
 
 namespace
@@ -70,13 +70,15 @@ TEST (XmlReader, ReadsWhatTheFrameworksReaderReadsFromWellFormedDocuments)
         const char* expected;
     } cases[] = {
         { "declaration, comments, processing instructions and white space around the root",
-          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- c --><?pi x?>\r\n<Root a=\"1\"/>\r\n<!-- end -->\r\n",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- c --><?pi x?>\r\n<Root a=\"1\"/>\r\n<!-- end "
+          "-->\r\n",
           "<Root a=\"1\"/>" },
         { "a byte-order mark", "\xEF\xBB\xBF<Root/>", "<Root/>" },
         { "another declared encoding: the bytes are still UTF-8",
           "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Root a=\"\xC3\xA9\"/>", "<Root a=\"&#233;\"/>" },
         { "predefined entities and character references",
-          "<Root a=\"&amp;&lt;&gt;&quot;&apos;&#65;&#x42;&#x1F3B5;\"/>", "<Root a=\"&amp;&lt;&gt;&quot;'AB&#127925;\"/>" },
+          "<Root a=\"&amp;&lt;&gt;&quot;&apos;&#65;&#x42;&#x1F3B5;\"/>",
+          "<Root a=\"&amp;&lt;&gt;&quot;'AB&#127925;\"/>" },
         { "single quotes", "<Root a='x\"y'/>", "<Root a=\"x&quot;y\"/>" },
         { "children in order, white space between them dropped",
           "<Root>\r\n  <A/>\r\n  <B x=\"1\">\r\n    <C/>\r\n  </B>\r\n  <D/>\r\n</Root>",
@@ -136,9 +138,11 @@ TEST (XmlReader, WorstShapesWithinTheLimitsCostTimeInProportionToTheirSize)
     const XmlLimits limits;
     const auto longValue = "<a v=\"" + std::string (limits.maxBytes - 16, 'x') + "\"/>";
     const auto wide = withAttributes (limits.maxAttributesPerElement);
-    const auto wideElements = "<r>" + repeat (wide, static_cast<int> (limits.maxBytes / wide.size()) - 1) + "</r>";
+    const auto wideElements =
+        "<r>" + repeat (wide, static_cast<int> (limits.maxBytes / wide.size()) - 1) + "</r>";
     const auto manyNodes = withChildren (limits.maxNodes - 1);
-    const auto deepAndWide = "<r>" + repeat (nested (limits.maxDepth - 1), limits.maxNodes / limits.maxDepth) + "</r>";
+    const auto deepAndWide =
+        "<r>" + repeat (nested (limits.maxDepth - 1), limits.maxNodes / limits.maxDepth) + "</r>";
 
     for (const auto* shape : { &longValue, &wideElements, &manyNodes, &deepAndWide })
     {
@@ -167,12 +171,14 @@ TEST (XmlReader, BinaryWrapperAndTextEncodingFollowTheFrameworksRules)
 {
     using nimbra::test::HostileXml;
     const std::string document = "<State a=\"1\"/>";
-    const auto fromBinary = [] (const std::string& blob) { return XmlReader::parseBinary (blob.data(), blob.size()); };
+    const auto fromBinary = [] (const std::string& blob)
+    { return XmlReader::parseBinary (blob.data(), blob.size()); };
     const auto fromEncoded = [] (const std::string& text)
     { return XmlReader::parseEncodedText (text.data(), text.size()); };
 
     EXPECT_NE (fromBinary (HostileXml::binaryWrapper (document)), nullptr);
-    EXPECT_NE (fromBinary (HostileXml::binaryWrapper (document, 1 << 20)), nullptr) << "a count beyond the data is cut";
+    EXPECT_NE (fromBinary (HostileXml::binaryWrapper (document, 1 << 20)), nullptr)
+        << "a count beyond the data is cut";
     EXPECT_EQ (fromBinary (HostileXml::binaryWrapper (document, 5)), nullptr);
     EXPECT_EQ (fromBinary ("VC2?" + HostileXml::binaryWrapper (document).substr (4)), nullptr);
 

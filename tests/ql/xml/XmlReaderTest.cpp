@@ -11,6 +11,9 @@
 #if !JUCE_WINDOWS
 #include <sys/stat.h>
 #endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace
 {
@@ -150,6 +153,38 @@ TEST (XmlReader, WorstShapesWithinTheLimitsCostTimeInProportionToTheirSize)
         EXPECT_LT (secondsToParse (*shape), budgetFor (*shape)) << shape->size() << " bytes";
     }
 }
+
+// What a tree keeps allocated, as the C library counts it (the framework allocates through it
+// too); a sanitizer's allocator keeps its own books.
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+TEST (XmlReader, ATreeCostsASmallMultipleOfItsDocument)
+{
+    const XmlLimits limits;
+    constexpr std::size_t maxBytesPerDocumentByte = 16;
+    constexpr std::size_t slackBytes = 256 << 10;
+    const auto allocated = []
+    {
+        const auto info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    };
+
+    const auto wide = withAttributes (limits.maxAttributesPerElement);
+    const std::string shapes[] = {
+        withChildren (limits.maxNodes - 1),
+        "<r>" + repeat (wide, static_cast<int> (limits.maxBytes / wide.size()) - 1) + "</r>",
+        "<a v=\"" + std::string (limits.maxBytes - 16, 'x') + "\"/>",
+        "<r>" + repeat (nested (limits.maxDepth - 1), limits.maxNodes / limits.maxDepth) + "</r>",
+    };
+    for (const auto& shape : shapes)
+    {
+        const auto before = allocated();
+        const auto tree = parse (shape);
+        ASSERT_NE (tree, nullptr);
+        const auto kept = allocated() - before;
+        EXPECT_LT (kept, maxBytesPerDocumentByte * shape.size() + slackBytes) << shape.size() << " bytes";
+    }
+}
+#endif
 
 TEST (XmlReader, TextIsReadOnlyWhereItIsAllowed)
 {

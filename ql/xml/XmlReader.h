@@ -18,7 +18,10 @@ namespace ql::xml
 //   character references was involved (no expansion, no outside file);
 // - an attribute named "base64:..." (a binary value-tree property) declares no more bytes
 //   than its text holds, so converting the tree to a value tree cannot over-allocate;
-// - no attribute value is a number whose exponent overflows the framework's number parser.
+// - no attribute value is a number whose exponent overflows the framework's number parser;
+// - unless the limits allow text, it holds elements and attributes only (white space between
+//   elements is dropped, as the framework's reader does); where text is allowed, each run of
+//   it between two elements is one text node.
 //
 // Where the framework's reader is more lenient than XML (trailing text after the root,
 // undeclared entities, duplicate attributes), the document is refused: no file the plug-in

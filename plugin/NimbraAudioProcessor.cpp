@@ -63,6 +63,7 @@ NimbraAudioProcessor::NimbraAudioProcessor()
     : ql::AudioProcessor (nimbra::createParameterLayout())
     , engine (AudioProcessorStateHolder::parameters)
     , chainParameters (AudioProcessorStateHolder::parameters)
+    , tailLength (AudioProcessorStateHolder::parameters)
 {
 }
 
@@ -71,6 +72,11 @@ NimbraAudioProcessor::~NimbraAudioProcessor() = default;
 juce::AudioProcessorEditor* NimbraAudioProcessor::createEditor()
 {
     return new NimbraAudioProcessorEditor (*this);
+}
+
+double NimbraAudioProcessor::getTailLengthSeconds() const
+{
+    return tailLength.seconds (spec.sampleRate);
 }
 
 void NimbraAudioProcessor::prepare (const juce::dsp::ProcessSpec& hostSpec)

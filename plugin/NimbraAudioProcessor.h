@@ -3,6 +3,7 @@
 #include "engine/FeedbackDelay.h"
 #include "engine/GrainEngine.h"
 #include "engine/LiveParameter.h"
+#include "plugin/TailLength.h"
 #include "ql/audio/AudioProcessor.h"
 
 #include <array>
@@ -26,6 +27,9 @@ public:
 
     void prepare (const juce::dsp::ProcessSpec& spec) override;
     void process (const ql::ProcessContext& context) override;
+
+    // What can still sound after the input stops; see TailLength.
+    double getTailLengthSeconds() const override;
 
     // Silences the delay memory and the echo line; playing grains fade out.
     void clearDelays();
@@ -74,6 +78,7 @@ private:
     juce::dsp::Gain<float> inputGain;
     juce::dsp::Gain<float> outputGain;
     const ChainParameters chainParameters;
+    const TailLength tailLength;
     double sampleRate = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NimbraAudioProcessor)

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cmath>
+#include <string_view>
+
 namespace
 {
 constexpr double sampleRate = 48000.0;
@@ -41,6 +44,15 @@ protected:
         auto instance = format.createInstanceFromDescription (*descriptions[0], sampleRate, blockSize, error);
         EXPECT_TRUE (error.isEmpty()) << error;
         return instance;
+    }
+
+    // The hosted parameter that stands for one of the twenty, found by its place in host order.
+    juce::AudioProcessorParameter* parameterWithId (const char* parameterId) const
+    {
+        for (size_t i = 0; i < ParameterTable::entries.size(); ++i)
+            if (std::string_view (ParameterTable::entries[i].id) == parameterId)
+                return plugin->getParameters()[static_cast<int> (i)];
+        return nullptr;
     }
 
     juce::VST3PluginFormat format;
@@ -83,13 +95,36 @@ TEST_F (HostedPlugin, ListsTwentyParametersThenTheWrappersBypass)
     EXPECT_EQ (plugin->getBypassParameter(), bypass);
 }
 
-TEST_F (HostedPlugin, AnswersLikeAnEffectWithoutMidiLatencyOrTail)
+TEST_F (HostedPlugin, AnswersLikeAnEffectWithoutMidiOrLatency)
 {
     EXPECT_FALSE (plugin->acceptsMidi());
     EXPECT_FALSE (plugin->producesMidi());
-    EXPECT_EQ (plugin->getTailLengthSeconds(), 0.0);
     plugin->prepareToPlay (sampleRate, blockSize);
     EXPECT_EQ (plugin->getLatencySamples(), 0);
+    plugin->releaseResources();
+}
+
+// Hosts that suspend a plug-in once its input is silent, and bounces that end on the tail, go
+// by this answer: it must cover the delay memory the grains replay, and be infinite while
+// either feedback can carry sound round again.
+TEST_F (HostedPlugin, ReportsATailThatCoversTheMemoryAndIsInfiniteWhileFeedbackRecirculates)
+{
+    constexpr double memorySeconds = 10.0;
+    constexpr float someFeedback = 0.5f;
+    plugin->prepareToPlay (sampleRate, blockSize);
+    const auto drained = plugin->getTailLengthSeconds();
+    EXPECT_TRUE (std::isfinite (drained));
+    EXPECT_GT (drained, memorySeconds);
+
+    for (const auto* feedbackId : { ParameterIds::feedback1, ParameterIds::feedback2 })
+    {
+        auto* feedback = parameterWithId (feedbackId);
+        ASSERT_NE (feedback, nullptr) << feedbackId;
+        feedback->setValueNotifyingHost (someFeedback);
+        EXPECT_TRUE (std::isinf (plugin->getTailLengthSeconds())) << feedbackId;
+        feedback->setValueNotifyingHost (0.0f);
+        EXPECT_EQ (plugin->getTailLengthSeconds(), drained) << feedbackId;
+    }
     plugin->releaseResources();
 }
 

@@ -115,7 +115,6 @@ TEST (ProcessorFrame, DeclaresItsBusesAndAnswersTheHostsQuestions)
     EXPECT_FALSE (processor.getBus (true, 1)->isEnabled());
     EXPECT_EQ (processor.getBus (true, 1)->getDefaultLayout(), juce::AudioChannelSet::stereo());
 
-    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
     EXPECT_EQ (processor.getLatencySamples(), 0);
     EXPECT_EQ (processor.getNumPrograms(), 1);
     EXPECT_EQ (processor.getCurrentProgram(), 0);

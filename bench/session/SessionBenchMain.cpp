@@ -1,0 +1,181 @@
+// K plug-in instances in one process on one audio thread paced in real time, as a host runs a
+// session: what they cost (process CPU time per audio second), how many threads they add, and
+// how close their blocks come to the period. --calibrate checks those measurements against a
+// stand-in load of known cost.
+
+#include "bench/session/BusyLoadProcessor.h"
+#include "bench/session/PacedAudioThread.h"
+#include "bench/session/ProcessUsage.h"
+#include "bench/session/SessionInstances.h"
+#include "bench/session/SessionOptions.h"
+#include "bench/session/SessionReport.h"
+#include "plugin/NimbraAudioProcessor.h"
+#include "plugin/ParameterIds.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cstdio>
+#include <stdexcept>
+
+// The plug-in's factory function, which the host's wrapper calls for every new instance.
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr double percent = 100.0;
+
+int blocksIn (double seconds, int blockSize)
+{
+    return static_cast<int> (std::lround (seconds * sampleRate / static_cast<double> (blockSize)));
+}
+
+PacedAudioThread::Result runPaced (SessionInstances& instances, int blockSize, double warmUpSeconds,
+                                   double seconds, bool realtime)
+{
+    PacedAudioThread thread ([&instances] { instances.renderBlock(); },
+                             { static_cast<double> (blockSize) / sampleRate,
+                               blocksIn (warmUpSeconds, blockSize),
+                               std::max (1, blocksIn (seconds, blockSize)), realtime });
+    return thread.runToEnd();
+}
+
+// By ID through the processor's own parameter objects, as a host or the editor sets them. A
+// parameter that is not there ends the run rather than measure the wrong settings.
+void setParameter (juce::AudioProcessor& processor, const juce::String& parameterId, float value)
+{
+    for (auto* parameter : processor.getParameters())
+    {
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+        {
+            if (ranged->getParameterID() == parameterId)
+            {
+                ranged->setValueNotifyingHost (ranged->convertTo0to1 (value));
+                return;
+            }
+        }
+    }
+    throw std::runtime_error ("the plug-in has no parameter " + parameterId.toStdString());
+}
+
+// The multi-threading switch as the editor toggles it. Preparation reads the user's setting
+// into it, so it is set after the instance was prepared.
+void setMultiThreading (juce::AudioProcessor& processor, bool on)
+{
+    if (auto* nimbra = dynamic_cast<NimbraAudioProcessor*> (&processor))
+        nimbra->multiThreading = on;
+}
+
+void measureNimbra (const SessionOptions& options)
+{
+    SessionReport report;
+    report.printHeader (options, sampleRate);
+    auto refusalReported = false;
+
+    for (const auto& row : options.rows())
+    {
+        SessionInstances instances (
+            { row.instances, sampleRate, row.blockSize, row.input },
+            [] { return std::unique_ptr<juce::AudioProcessor> (createPluginFilter()); },
+            [&row] (juce::AudioProcessor& processor)
+            {
+                if (row.density.has_value())
+                    setParameter (processor, ParameterIds::density, *row.density);
+                setMultiThreading (processor, row.multiThreading);
+            });
+
+        const auto result =
+            runPaced (instances, row.blockSize, options.warmUpSeconds, options.seconds, options.realtime);
+        if (options.realtime && !result.realtime && !refusalReported)
+        {
+            report.printRealtimeRefused();
+            refusalReported = true;
+        }
+        report.add (row, SessionReport::Measurement::of (result));
+    }
+    report.printRatios();
+}
+
+// The stand-in load costs L cores of the audio thread's time, and as much again with helpers;
+// blocks take L periods, every helper is one more thread, and only a load beyond one period
+// misses deadlines (every block then).
+void calibrate (const SessionOptions& options)
+{
+    struct Load
+    {
+        int instances;
+        double periods;
+        bool helpers;
+    };
+    constexpr Load loads[] = {
+        { 1, 0.25, false }, { 1, 0.25, true }, { 16, 0.4, true }, { 32, 0.1, true }, { 4, 1.25, false }
+    };
+    constexpr int blockSize = 512;
+    constexpr double warmUpSeconds = 0.5;
+    constexpr int audioThreads = 1;
+    const auto period = static_cast<double> (blockSize) / sampleRate;
+    const auto baseThreads = ProcessUsage::threadCount();
+
+    std::printf ("Calibration: a stand-in load of known cost on the paced audio thread, %d-sample blocks at "
+                 "%.0f Hz, %.1f s per row; the process has %d threads before any instance\n",
+                 blockSize, sampleRate, options.seconds, baseThreads);
+    std::printf ("%4s %6s %8s %15s %16s %15s %8s %15s\n", "K", "load", "helpers", "cores (expect)",
+                 "threads (expect)", "mean% (expect)", "worst%", "missed (expect)");
+
+    for (const auto& load : loads)
+    {
+        const auto busySeconds = load.periods * period / load.instances;
+        SessionInstances instances (
+            { load.instances, sampleRate, blockSize, SessionInstances::Input::silence },
+            [busySeconds, &load] { return std::make_unique<BusyLoadProcessor> (busySeconds, load.helpers); },
+            [] (juce::AudioProcessor&) {});
+        const auto result = runPaced (instances, blockSize, warmUpSeconds, options.seconds, options.realtime);
+        const auto measured = SessionReport::Measurement::of (result);
+
+        const auto threadsPerInstance = load.helpers ? 1 : 0;
+        const auto expectedCores = load.periods * (load.helpers ? 2.0 : 1.0);
+        const auto expectedThreads = baseThreads + audioThreads + load.instances * threadsPerInstance;
+        const auto expectedMissed = load.periods > 1.0 ? measured.blocks : 0;
+        std::printf ("%4d %6.2f %8s %7.3f (%5.3f) %8d (%5d) %7.1f (%5.1f) %8.1f %7d (%5d)\n", load.instances,
+                     load.periods, load.helpers ? "yes" : "no", measured.coresUsed, expectedCores,
+                     measured.threads, expectedThreads, measured.meanBlockPercent, load.periods * percent,
+                     measured.worstBlockPercent, measured.missedDeadlines, expectedMissed);
+        std::fflush (stdout);
+    }
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    // A private HOME: instances read and write their per-user settings there, not the user's.
+    const nimbra::test::TestEnvironment environment;
+    const juce::ScopedJuceInitialiser_GUI juce;
+
+    SessionOptions options;
+    try
+    {
+        options = SessionOptions::parse (juce::StringArray (argv + 1, argc - 1));
+    }
+    catch (const SessionOptions::BadArguments& error)
+    {
+        std::fprintf (stderr, "%s\n%s", error.what(), SessionOptions::usage().toRawUTF8());
+        return 2;
+    }
+
+    try
+    {
+        if (options.help)
+            std::printf ("%s", SessionOptions::usage().toRawUTF8());
+        else if (options.calibrate)
+            calibrate (options);
+        else
+            measureNimbra (options);
+    }
+    catch (const std::runtime_error& error)
+    {
+        std::fprintf (stderr, "%s\n", error.what());
+        return 1;
+    }
+    return 0;
+}

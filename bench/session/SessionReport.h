@@ -1,0 +1,43 @@
+#pragma once
+
+#include "bench/session/PacedAudioThread.h"
+#include "bench/session/SessionOptions.h"
+
+#include <vector>
+
+// Prints the session benchmark's rows as they are measured, then the ratios a change to the
+// engine is judged by, each from two rows of the same run.
+class SessionReport
+{
+public:
+    // What one row measured; block times in percent of the period.
+    struct Measurement
+    {
+        double coresUsed = 0.0;
+        int threads = 0;
+        double meanBlockPercent = 0.0;
+        double blockPercent999 = 0.0;
+        double worstBlockPercent = 0.0;
+        double worstLateStartPercent = 0.0;
+        int missedDeadlines = 0;
+        int blocks = 0;
+
+        static Measurement of (const PacedAudioThread::Result& result);
+    };
+
+    void printHeader (const SessionOptions& options, double sampleRate) const;
+    void printRealtimeRefused() const;
+    void add (const SessionOptions::Row& row, const Measurement& measurement);
+    void printRatios() const;
+
+private:
+    struct Entry
+    {
+        SessionOptions::Row row;
+        Measurement measurement;
+    };
+
+    const Measurement* find (const SessionOptions::Row& row) const;
+
+    std::vector<Entry> entries;
+};

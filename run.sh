@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds Nimbra in Release, installs Nimbra.vst3 into the user's VST3
-# folder and renders the demo phrase through the installed plug-in.
+# Sets up the machine, builds Nimbra in Release, installs Nimbra.vst3 and Nimbra.lv2 into the
+# user's VST3 and LV2 folders and renders the demo phrase through the installed VST3.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 root=$PWD
@@ -16,6 +16,10 @@ vst3_folder=$HOME/.vst3
 mkdir -p "$vst3_folder"
 rm -rf "$vst3_folder/Nimbra.vst3"
 cp -R "$artefacts/VST3/Nimbra.vst3" "$vst3_folder/"
+lv2_folder=$HOME/.lv2
+mkdir -p "$lv2_folder"
+rm -rf "$lv2_folder/Nimbra.lv2"
+cp -R "$artefacts/LV2/Nimbra.lv2" "$lv2_folder/"
 
 # Factory presets go to the machine-wide folder the plug-in reads them from; without write
 # access there, into the user's own preset folder instead.
@@ -37,7 +41,8 @@ mkdir -p "$(dirname "$demo")"
     --set Pitch-Spread=0.3 --set Stereo-Spread=0.6 --tail 4
 
 echo
-echo "Installed plug-in: $vst3_folder/Nimbra.vst3"
+echo "Installed VST3:    $vst3_folder/Nimbra.vst3"
+echo "Installed LV2:     $lv2_folder/Nimbra.lv2"
 echo "Standalone app:    $artefacts/Standalone/Nimbra"
 echo "Factory presets:   $presets_went"
 echo "Demo render:       $demo"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 // The tempo-synced delay lengths behind the "DelayBPM" index: the editor shows the text,
 // the engine uses the length in quarter-note beats.
@@ -25,11 +26,15 @@ inline constexpr std::array<Division, 8> table { {
 
 inline constexpr int maxIndex = static_cast<int> (table.size()) - 1;
 
-// The length in beats, in single precision as the audio path uses it, for an index read from
-// the parameter; an index out of range takes the nearest division.
+// An index read from the parameter takes the nearest division when it is out of range.
+constexpr const Division& divisionFor (int index)
+{
+    return table[static_cast<size_t> (index < 0 ? 0 : (index > maxIndex ? maxIndex : index))];
+}
+
+// The length in beats, in single precision as the audio path uses it.
 constexpr float beatsFor (int index)
 {
-    const auto clamped = index < 0 ? 0 : (index > maxIndex ? maxIndex : index);
-    return static_cast<float> (table[static_cast<size_t> (clamped)].beats);
+    return static_cast<float> (divisionFor (index).beats);
 }
 } // namespace NoteDivisions

@@ -19,6 +19,7 @@ packages=(cmake ninja-build ccache g++ pkg-config dpkg-dev xz-utils
           libjpeg-dev libpng-dev zlib1g-dev libcurl4-openssl-dev
           libgtest-dev libgmock-dev libbenchmark-dev libexpat1-dev
           clang libclang-rt-14-dev
+          lilv-utils serdi sordi lv2-dev
           xvfb xauth python3 clang-format debian-archive-keyring)
 
 install_missing_packages()

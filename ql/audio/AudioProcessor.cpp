@@ -13,12 +13,17 @@ namespace
     constexpr int inputChannelsWithSidechain = 4;
 } // namespace
 
+// The sidechain is accepted and ignored. JUCE 8.0.6's LV2 wrapper turns every bus on at load
+// and then copies from every input port, including ports an LV2 host may leave unconnected (the
+// sidechain's are optional there), so an LV2 instance declares no sidechain at all.
 juce::AudioProcessor::BusesProperties AudioProcessor::busesProperties()
 {
-    return BusesProperties()
-        .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-        .withOutput ("Output", juce::AudioChannelSet::stereo(), true)
-        .withInput ("Sidechain", juce::AudioChannelSet::stereo(), false);
+    auto properties = BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+    if (juce::PluginHostType::getPluginLoadedAs() == wrapperType_LV2)
+        return properties;
+    return properties.withInput ("Sidechain", juce::AudioChannelSet::stereo(), false);
 }
 
 AudioProcessor::AudioProcessor (juce::AudioProcessorValueTreeState::ParameterLayout layout)

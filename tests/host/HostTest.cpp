@@ -1,6 +1,6 @@
 #include "plugin/HostParameterId.h"
 #include "plugin/ParameterTable.h"
-#include "tests/support/MessageLoop.h"
+#include "tests/support/HostedEditor.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -194,16 +194,6 @@ TEST_F (HostedPlugin, EditorOpensAndClosesManyTimes)
     constexpr int settleMs = 60;
     plugin->prepareToPlay (sampleRate, blockSize);
     for (int round = 0; round < rounds; ++round)
-    {
-        std::unique_ptr<juce::AudioProcessorEditor> editor { plugin->createEditorIfNeeded() };
-        ASSERT_NE (editor, nullptr);
-        editor->addToDesktop (0);
-        editor->setVisible (true);
-        nimbra::test::runMessageLoopFor (settleMs);
-        EXPECT_EQ (editor->getWidth(), 900);
-        EXPECT_EQ (editor->getHeight(), 480);
-        editor.reset();
-        nimbra::test::runMessageLoopFor (settleMs);
-    }
+        EXPECT_EQ (nimbra::test::showAndCloseEditor (*plugin, settleMs), (juce::Rectangle<int> { 900, 480 }));
     plugin->releaseResources();
 }

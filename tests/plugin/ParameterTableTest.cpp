@@ -89,6 +89,12 @@ TEST_F (ParameterTable, HostSeesTwentyParametersInOrderWithTheirRangesAndDefault
         EXPECT_EQ (ranged->getVersionHint(), 0);
         EXPECT_EQ (ranged->getName (100), expected.name);
         EXPECT_EQ (typeOf (*ranged), expected.type);
+        // Whole numbers and switches are stepped for every host; the rest are continuous.
+        EXPECT_EQ (ranged->isDiscrete(), expected.type != Type::floating);
+        if (ranged->isDiscrete())
+        {
+            EXPECT_EQ (ranged->getNumSteps(), juce::roundToInt (expected.max - expected.min) + 1);
+        }
 
         const auto& range = ranged->getNormalisableRange();
         EXPECT_EQ (range.start, expected.min);
@@ -135,5 +141,106 @@ TEST_F (ParameterTable, ExtremesLandOnTheDocumentedValues)
         const auto middle = parameter (id).convertFrom0to1 (0.5f);
         EXPECT_GT (middle, 10.0f);
         EXPECT_LT (middle, 1000.0f) << id;
+    }
+}
+
+namespace
+{
+// The plain juce::AudioParameterInt a whole-number parameter was before it became stepped.
+std::unique_ptr<juce::RangedAudioParameter> integerParameterAsBefore (const char* parameterId)
+{
+    const auto& expected =
+        *std::find_if (std::begin (expectedParameters), std::end (expectedParameters),
+                       [&] (const Expected& e) { return juce::String (e.id) == parameterId; });
+    return std::make_unique<juce::AudioParameterInt> (
+        juce::ParameterID { expected.id, 0 }, expected.name, juce::roundToInt (expected.min),
+        juce::roundToInt (expected.max), juce::roundToInt (expected.defaultValue));
+}
+
+juce::MemoryBlock stateBlobWith (const juce::String& density, const juce::String& delayBpm)
+{
+    const auto xml =
+        juce::parseXML ("<State><Parameters><PARAM id=\"Density\" value=\"" + density +
+                        "\"/><PARAM id=\"DelayBPM\" value=\"" + delayBpm +
+                        "\"/></Parameters><Properties/><Serialized><AudioProcessor/></Serialized>"
+                        "<Attributes/></State>");
+    juce::MemoryBlock blob;
+    juce::AudioProcessor::copyXmlToBinary (*xml, blob);
+    return blob;
+}
+
+juce::ValueTree presetWith (const juce::String& density, const juce::String& delayBpm)
+{
+    return juce::ValueTree::fromXml ("<Parameters><PARAM id=\"Density\" value=\"" + density +
+                                     "\"/><PARAM id=\"DelayBPM\" value=\"" + delayBpm + "\"/></Parameters>");
+}
+} // namespace
+
+// Hosts move "Density" and "DelayBPM" by normalised values (automation, generic knobs); each
+// lands on the whole number it landed on when they were plain integer parameters, and each whole
+// number has the normalised value it had then. Outside an LV2 host the texts are unchanged too.
+TEST_F (ParameterTable, SteppedWholeNumbersMoveAsTheyDidBefore)
+{
+    constexpr int positions = 1000;
+    for (const auto* id : { ParameterIds::density, ParameterIds::delayBpm })
+    {
+        SCOPED_TRACE (id);
+        const auto before = integerParameterAsBefore (id);
+        auto& stepped = parameter (id);
+        for (int i = 0; i <= positions; ++i)
+        {
+            const auto normalised = static_cast<float> (i) / positions;
+            before->setValueNotifyingHost (normalised);
+            stepped.setValueNotifyingHost (normalised);
+            ASSERT_EQ (processor.parameters.getRawParameterValue (id)->load(),
+                       before->convertFrom0to1 (before->getValue()))
+                << normalised;
+            ASSERT_EQ (stepped.getValue(), before->getValue()) << normalised;
+            ASSERT_EQ (stepped.getText (normalised, 100), before->getText (normalised, 100)) << normalised;
+        }
+    }
+}
+
+// Projects saved and presets written before the two whole numbers became stepped restore the
+// same values: both stores hold the plain number, which the parameter takes as it always did,
+// hand-edited values between steps and beyond the ends included.
+TEST (SteppedWholeNumbers, OldStatesAndPresetsRestoreTheSameValues)
+{
+    struct Case
+    {
+        const char* density;
+        const char* delayBpm;
+        float expectedDensity;
+        float expectedDelayBpm;
+    };
+    const Case cases[] = {
+        { "12.0", "2.0", 12.0f, 2.0f },   // the defaults
+        { "1.0", "0.0", 1.0f, 0.0f },     // the lower ends
+        { "128.0", "7.0", 128.0f, 7.0f }, // the upper ends
+        { "64", "5", 64.0f, 5.0f },       // written without a decimal point
+        { "63.6", "3.4", 64.0f, 3.0f },   // between steps: the nearest one
+        { "500", "-3", 128.0f, 0.0f },    // beyond the ends: the end
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.density) + ", " + c.delayBpm);
+        NimbraAudioProcessor fromState;
+        const auto blob = stateBlobWith (c.density, c.delayBpm);
+        fromState.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+        NimbraAudioProcessor fromPreset;
+        fromPreset.parameters.replaceState (presetWith (c.density, c.delayBpm));
+
+        for (auto* restored : { &fromState, &fromPreset })
+            for (const auto& [id, text, expected] :
+                 { std::tuple { ParameterIds::density, c.density, c.expectedDensity },
+                   std::tuple { ParameterIds::delayBpm, c.delayBpm, c.expectedDelayBpm } })
+            {
+                const auto before = integerParameterAsBefore (id);
+                before->setValueNotifyingHost (before->convertTo0to1 (juce::String (text).getFloatValue()));
+                EXPECT_EQ (restored->parameters.getRawParameterValue (id)->load(), expected) << id;
+                EXPECT_EQ (before->convertFrom0to1 (before->getValue()), expected) << id;
+                EXPECT_EQ (restored->parameters.getParameter (id)->getValue(), before->getValue()) << id;
+            }
     }
 }

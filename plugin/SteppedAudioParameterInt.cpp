@@ -1,0 +1,9 @@
+#include "plugin/SteppedAudioParameterInt.h"
+
+namespace nimbra
+{
+bool SteppedAudioParameterInt::isDiscrete() const
+{
+    return true;
+}
+} // namespace nimbra

@@ -1,6 +1,7 @@
 #include "ql/presets/PresetLibrary.h"
 
 #include "ql/audio/AudioProcessorStateHolder.h"
+#include "ql/xml/XmlReader.h"
 
 #include <random>
 
@@ -105,20 +106,13 @@ PresetLibrary::Catalogue PresetLibrary::rescan()
     return catalogue;
 }
 
+// Preset files come from forums and mail: only a regular file within the bound is read, and only
+// by the reader made for bytes from outside.
 std::unique_ptr<juce::XmlElement> PresetLibrary::parsePresetFile (const juce::File& file)
 {
-    juce::FileInputStream in (file);
-    if (!in.openedOk() || in.getTotalLength() > maxPresetBytes)
-        return {};
-
-    // Read at most one byte past the limit, so a file that grows meanwhile is still refused.
-    juce::MemoryBlock bytes;
-    in.readIntoMemoryBlock (bytes, static_cast<juce::pointer_sized_int> (maxPresetBytes + 1));
-    if (static_cast<juce::int64> (bytes.getSize()) > maxPresetBytes)
-        return {};
-
-    return juce::parseXML (
-        juce::String::createStringFromData (bytes.getData(), static_cast<int> (bytes.getSize())));
+    xml::XmlLimits limits;
+    limits.maxBytes = maxPresetBytes;
+    return xml::XmlReader::parseFile (file, limits);
 }
 
 std::optional<juce::ValueTree> PresetLibrary::readPreset (const juce::File& file)

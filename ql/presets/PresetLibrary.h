@@ -123,7 +123,7 @@ public:
     // Changes in this long after a load are the parameters taking the loaded values.
     static constexpr juce::uint32 loadSettleMs = 500;
     // A preset holds a few dozen parameters; anything this large is not one.
-    static constexpr juce::int64 maxPresetBytes = 1 << 20;
+    static constexpr std::size_t maxPresetBytes = 1 << 20;
 
 private:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;

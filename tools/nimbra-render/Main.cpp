@@ -5,6 +5,7 @@
 #include "PluginRenderer.h"
 #include "PresetState.h"
 #include "RenderOptions.h"
+#include "SavedState.h"
 
 #include <juce_events/juce_events.h>
 
@@ -21,14 +22,6 @@ juce::File defaultPluginBundle()
     while (file != file.getParentDirectory() && !file.hasFileExtension ("vst3"))
         file = file.getParentDirectory();
     return file;
-}
-
-juce::MemoryBlock readState (const juce::File& file)
-{
-    juce::MemoryBlock state;
-    if (!file.existsAsFile() || !file.loadFileAsData (state) || state.isEmpty())
-        throw ToolError { ToolError::badInput, "cannot read a state from " + file.getFullPathName() };
-    return state;
 }
 
 float rmsOf (const juce::AudioBuffer<float>& audio)
@@ -67,7 +60,7 @@ int run (const juce::StringArray& arguments)
     // Everything the user typed is checked before the plug-in runs or a file is written.
     const auto values = PluginRenderer::resolve (options.settings);
     const auto state =
-        options.stateIn.has_value() ? std::optional (readState (*options.stateIn)) : std::nullopt;
+        options.stateIn.has_value() ? std::optional (SavedState::read (*options.stateIn)) : std::nullopt;
     const auto preset = options.preset.has_value()
                             ? std::optional (PresetState::hostStateFor (*options.preset))
                             : std::nullopt;

@@ -1,6 +1,7 @@
 #include "PresetState.h"
 
 #include "ql/audio/StateBlob.h"
+#include "ql/xml/XmlReader.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -17,7 +18,7 @@ juce::MemoryBlock PresetState::hostStateFor (const juce::File& presetFile)
     if (!presetFile.existsAsFile() || presetFile.getSize() > maxPresetBytes)
         throw ToolError { ToolError::badInput, "no preset file at " + presetFile.getFullPathName() };
 
-    auto parameters = juce::parseXML (presetFile);
+    auto parameters = ql::xml::XmlReader::parseFile (presetFile, { .maxBytes = maxPresetBytes });
     if (parameters == nullptr || !parameters->hasTagName (parametersTag.toString()))
         throw ToolError { ToolError::badInput, presetFile.getFullPathName() + " is not a Nimbra preset" };
 

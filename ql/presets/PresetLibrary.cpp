@@ -1,7 +1,7 @@
 #include "ql/presets/PresetLibrary.h"
 
 #include "ql/audio/AudioProcessorStateHolder.h"
-#include "ql/xml/XmlReader.h"
+#include "ql/presets/PresetFile.h"
 
 #include <random>
 
@@ -106,18 +106,9 @@ PresetLibrary::Catalogue PresetLibrary::rescan()
     return catalogue;
 }
 
-// Preset files come from forums and mail: only a regular file within the bound is read, and only
-// by the reader made for bytes from outside.
-std::unique_ptr<juce::XmlElement> PresetLibrary::parsePresetFile (const juce::File& file)
-{
-    xml::XmlLimits limits;
-    limits.maxBytes = maxPresetBytes;
-    return xml::XmlReader::parseFile (file, limits);
-}
-
 std::optional<juce::ValueTree> PresetLibrary::readPreset (const juce::File& file)
 {
-    const auto xml = parsePresetFile (file);
+    const auto xml = PresetFile::parse (file);
     if (xml == nullptr || !xml->hasTagName (StateIds::parameters.toString()))
         return std::nullopt;
 

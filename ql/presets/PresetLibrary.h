@@ -122,14 +122,9 @@ public:
     static constexpr const char* userCategoryName = "User";
     // Changes in this long after a load are the parameters taking the loaded values.
     static constexpr juce::uint32 loadSettleMs = 500;
-    // A preset holds a few dozen parameters; anything this large is not one.
-    static constexpr std::size_t maxPresetBytes = 1 << 20;
 
 private:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
-
-    // The one place a preset file's bytes are read and parsed.
-    static std::unique_ptr<juce::XmlElement> parsePresetFile (const juce::File& file);
 
     juce::Array<juce::File> scanFolder (const juce::File& folder);
     int indexOfCurrent() const;

@@ -1,4 +1,5 @@
 #include "ql/presets/PresetLibrary.h"
+#include "ql/presets/PresetFile.h"
 #include "tests/ql/support/PresetFixture.h"
 #include "tests/support/HostileXml.h"
 #include "tests/support/ParameterHelpers.h"
@@ -220,7 +221,7 @@ TEST_F (PresetLibraryTest, FilesThatAreNotPresetsChangeNothingQuickly)
         const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE (library.load (file));
         const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-        EXPECT_LT (seconds, nimbra::test::HostileXml::secondsAllowedFor (PresetLibrary::maxPresetBytes));
+        EXPECT_LT (seconds, nimbra::test::HostileXml::secondsAllowedFor (ql::PresetFile::limits.maxBytes));
         EXPECT_FLOAT_EQ (mix(), 0.4f);
         EXPECT_EQ (current(), kept.getFullPathName());
     }

@@ -95,6 +95,8 @@ void NimbraAudioProcessor::prepare (const juce::dsp::ProcessSpec& hostSpec)
 
     feedbackDelay.prepare (chainSpec);
     engine.prepare (numChannels, static_cast<int> (hostSpec.sampleRate), maxBlockSize, chainSpec);
+    if (grainSeed.has_value())
+        engine.seedGenerators (*grainSeed);
 
     inputGain.prepare (chainSpec);
     outputGain.prepare (chainSpec);

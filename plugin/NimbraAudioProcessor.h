@@ -3,6 +3,7 @@
 #include "engine/FeedbackDelay.h"
 #include "engine/GrainEngine.h"
 #include "engine/LiveParameter.h"
+#include "plugin/GrainSeed.h"
 #include "plugin/TailLength.h"
 #include "ql/audio/AudioProcessor.h"
 #include "ql/presets/PresetLibrary.h"
@@ -81,6 +82,9 @@ private:
     const TailLength tailLength;
     double sampleRate = 0.0;
     ql::PresetLibrary presetLibrary;
+    // Set only when an offline renderer asks for reproducible grains; every prepare rebuilds
+    // the voices, so the seed is applied after each one.
+    const std::optional<std::uint32_t> grainSeed = nimbra::grainSeedFromEnvironment();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NimbraAudioProcessor)
 };

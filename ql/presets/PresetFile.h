@@ -15,8 +15,10 @@ namespace ql
 class PresetFile
 {
 public:
-    // The document the file holds, or nothing when it is not a regular file within
-    // limits.maxBytes or not a well-formed document within the limits.
+    // The document the file holds, as written, or nothing when it is not a regular file within
+    // limits.maxBytes or not a well-formed document within the limits. The preset library
+    // judges its values when it loads it; a reader that judges them itself (the offline renderer
+    // refuses a value that is not a number) takes the document from here.
     static std::unique_ptr<juce::XmlElement> parse (const juce::File& file);
 
     // A preset holds a few dozen parameters in elements and attributes; a megabyte is far beyond one.

@@ -1,100 +1,95 @@
 // nimbra-render: renders audio offline through a Nimbra VST3 bundle, hosted as a DAW would.
 
-#include "AudioFiles.h"
+#include "BatchRender.h"
+#include "BufferSource.h"
 #include "DemoPhrase.h"
-#include "PluginRenderer.h"
-#include "PresetState.h"
-#include "RenderOptions.h"
-#include "SavedState.h"
+#include "Interruption.h"
+#include "OutputChecks.h"
+#include "PluginBundle.h"
+#include "RenderJob.h"
+#include "SoundFileReader.h"
+
+#include "plugin/GrainSeed.h"
 
 #include <juce_events/juce_events.h>
 
+#include <cstdlib>
 #include <iostream>
 
 namespace
 {
 constexpr double demoSampleRate = 48000.0;
-constexpr float silenceDb = -200.0f;
 
-juce::File defaultPluginBundle()
+// The plug-in reads the seed as an instance is created. Without --seed the variable goes, so
+// that a value left in the environment cannot make renders repeat. The framework can read the
+// environment but not write it, hence the C runtime.
+void useGrainSeed (std::optional<std::uint32_t> seed)
 {
-    auto file = juce::File (NIMBRA_BUILT_PLUGIN);
-    while (file != file.getParentDirectory() && !file.hasFileExtension ("vst3"))
-        file = file.getParentDirectory();
-    return file;
+    const auto value = seed.has_value() ? juce::String (*seed) : juce::String();
+#if JUCE_WINDOWS
+    _putenv_s (nimbra::grainSeedVariable, value.toRawUTF8());
+#else
+    if (seed.has_value())
+        setenv (nimbra::grainSeedVariable, value.toRawUTF8(), 1);
+    else
+        unsetenv (nimbra::grainSeedVariable);
+#endif
 }
 
-float rmsOf (const juce::AudioBuffer<float>& audio)
+// Runs before the input is opened, so that a refused output costs no reading.
+void checkOutputs (const RenderOptions& options, const juce::Array<juce::File>& inputs)
 {
-    double sumOfSquares = 0.0;
-    for (int c = 0; c < audio.getNumChannels(); ++c)
-    {
-        const auto rms = static_cast<double> (audio.getRMSLevel (c, 0, audio.getNumSamples()));
-        sumOfSquares += rms * rms;
-    }
-    return static_cast<float> (std::sqrt (sumOfSquares / juce::jmax (1, audio.getNumChannels())));
+    OutputChecks::checkOutput (*options.output, inputs);
+    if (options.stateOut.has_value())
+        OutputChecks::checkStateFile (*options.stateOut, *options.output, inputs);
 }
 
-void printSummary (const juce::File& output, const AudioFiles::Audio& audio, double secondsTaken)
+int renderOne (const RenderJob& job, RenderSource& source, const juce::File& output)
 {
-    const auto seconds = audio.buffer.getNumSamples() / audio.sampleRate;
-    const auto peak = juce::Decibels::gainToDecibels (
-        audio.buffer.getMagnitude (0, audio.buffer.getNumSamples()), silenceDb);
-    const auto rms = juce::Decibels::gainToDecibels (rmsOf (audio.buffer), silenceDb);
-    const auto speed = secondsTaken > 0.0 ? seconds / secondsTaken : 0.0;
-    std::cout << "Rendered " << juce::String (seconds, 2) << " s to " << output.getFullPathName()
-              << " | peak " << juce::String (peak, 1) << " dBFS | RMS " << juce::String (rms, 1) << " dBFS | "
-              << juce::String (speed, 1) << "x real time" << std::endl;
+    const auto summary = job.run (source, output);
+    std::cout << "Rendered " << juce::String (summary.seconds, 2) << " s to " << output.getFullPathName()
+              << " | " << summary.describeLevels() << std::endl;
+    return 0;
 }
 
-int run (const juce::StringArray& arguments)
+int run (const RenderOptions& options)
 {
-    const auto options = RenderOptions::parse (arguments, defaultPluginBundle());
+    useGrainSeed (options.seed);
+    const auto plugin = options.plugin.has_value() ? *options.plugin : PluginBundle::find();
+    const RenderJob job { options, plugin };
+    std::cerr << "Plug-in: " << plugin.getFullPathName() << std::endl;
+
     if (options.listParams)
     {
-        const PluginRenderer renderer { options.plugin };
-        renderer.listParameters (std::cout);
+        job.listParameters (std::cout);
         return 0;
     }
 
-    // Everything the user typed is checked before the plug-in runs or a file is written.
-    const auto values = PluginRenderer::resolve (options.settings);
-    const auto state =
-        options.stateIn.has_value() ? std::optional (SavedState::read (*options.stateIn)) : std::nullopt;
-    const auto preset = options.preset.has_value()
-                            ? std::optional (PresetState::hostStateFor (*options.preset))
-                            : std::nullopt;
-    auto input = options.demo
-                     ? AudioFiles::Audio { DemoPhrase::render (options.sampleRate.value_or (demoSampleRate)),
-                                           options.sampleRate.value_or (demoSampleRate) }
-                     : AudioFiles::read (*options.input);
-    if (options.sampleRate.has_value())
-        input = AudioFiles::resample (input, *options.sampleRate);
-    AudioFiles::appendSilence (input, options.tailSeconds);
-
-    PluginRenderer renderer { options.plugin };
-    if (state.has_value())
-        renderer.restoreState (*state);
-    if (preset.has_value())
-        renderer.restoreState (*preset);
-    auto result = renderer.render (input.buffer, input.sampleRate, options.blockSize, options.bpm, values);
-
-    const AudioFiles::Audio output { std::move (result.audio), input.sampleRate };
-    AudioFiles::writeFloatWav (*options.output, output);
-    if (options.stateOut.has_value())
+    if (options.demo)
     {
-        const auto saved = renderer.saveState();
-        if (!options.stateOut->replaceWithData (saved.getData(), saved.getSize()))
-            throw ToolError { ToolError::failure, "cannot write " + options.stateOut->getFullPathName() };
+        const auto rate = options.sampleRate.value_or (demoSampleRate);
+        checkOutputs (options, {});
+        BufferSource demo { DemoPhrase::render (rate), rate };
+        return renderOne (job, demo, *options.output);
     }
 
-    printSummary (*options.output, output, result.secondsTaken);
-    return 0;
+    if (options.outputFolder.has_value())
+        return BatchRender::run (job, BatchRender::collectInputs (options.inputs), *options.outputFolder,
+                                 std::cout);
+
+    const auto& input = options.inputs.getReference (0);
+    if (input.isDirectory())
+        throw ToolError { ToolError::badInput,
+                          input.getFullPathName() + " is a folder: render it with --out-dir DIR" };
+    checkOutputs (options, options.inputs);
+    SoundFileReader reader { input };
+    return renderOne (job, reader, *options.output);
 }
 } // namespace
 
 int main (int argc, char* argv[])
 {
+    Interruption::catchSignals();
     const juce::ScopedJuceInitialiser_GUI juce;
     juce::StringArray arguments;
     for (int i = 1; i < argc; ++i)
@@ -106,15 +101,29 @@ int main (int argc, char* argv[])
         return 0;
     }
 
+    RenderOptions options;
     try
     {
-        return run (arguments);
+        options = RenderOptions::parse (arguments);
+    }
+    catch (const ToolError& error)
+    {
+        std::cerr << "nimbra-render: " << error.message << "\n" << RenderOptions::usage();
+        return error.exitCode;
+    }
+
+    try
+    {
+        return run (options);
     }
     catch (const ToolError& error)
     {
         std::cerr << "nimbra-render: " << error.message << std::endl;
-        if (error.exitCode == ToolError::badInput)
-            std::cerr << RenderOptions::usage();
         return error.exitCode;
+    }
+    catch (const std::exception& error)
+    {
+        std::cerr << "nimbra-render: " << error.what() << std::endl;
+        return ToolError::failure;
     }
 }

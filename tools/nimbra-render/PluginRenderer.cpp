@@ -2,9 +2,8 @@
 
 #include "RenderPlayHead.h"
 #include "RenderProgress.h"
+#include "StrictNumber.h"
 #include "plugin/HostParameterId.h"
-
-#include <charconv>
 
 namespace
 {
@@ -14,17 +13,6 @@ constexpr int initialBlockSize = 512;
 [[noreturn]] void badInput (const juce::String& message)
 {
     throw ToolError { ToolError::badInput, message };
-}
-
-std::optional<double> strictNumber (const juce::String& text)
-{
-    const auto utf8 = text.trim().toStdString();
-    double value = 0.0;
-    const auto* end = utf8.data() + utf8.size();
-    const auto [last, error] = std::from_chars (utf8.data(), end, value);
-    if (utf8.empty() || error != std::errc() || last != end || !std::isfinite (value))
-        return std::nullopt;
-    return value;
 }
 
 std::optional<float> parseValue (const ParameterTable::Entry& entry, const juce::String& text)
@@ -109,21 +97,26 @@ float PluginRenderer::plainValue (const ParameterTable::Entry& entry, float norm
 
 void PluginRenderer::listParameters (std::ostream& out) const
 {
+    constexpr int maxNameLength = 100;
+    constexpr auto noId = "-"; // the wrapper's own bypass, which --set does not reach
+
     int index = 0;
     for (const auto* parameter : instance->getParameters())
     {
         if (parameter == nullptr)
             continue;
+        juce::String id { noId };
         auto defaultValue = parameter->getDefaultValue();
         auto currentValue = parameter->getValue();
         for (const auto& entry : ParameterTable::entries)
             if (hostedParameter (entry) == parameter)
             {
+                id = entry.id;
                 defaultValue = plainValue (entry, defaultValue);
                 currentValue = plainValue (entry, currentValue);
             }
-        out << index++ << '\t' << parameter->getName (100) << '\t' << juce::String (defaultValue) << '\t'
-            << juce::String (currentValue) << '\n';
+        out << index++ << '\t' << id << '\t' << parameter->getName (maxNameLength) << '\t'
+            << juce::String (defaultValue) << '\t' << juce::String (currentValue) << '\n';
     }
 }
 
@@ -149,51 +142,62 @@ void PluginRenderer::useChannelCount (int numChannels)
         badInput ("the plug-in does not accept " + juce::String (numChannels) + "-channel audio");
 }
 
-PluginRenderer::Result PluginRenderer::render (const juce::AudioBuffer<float>& input, double sampleRate,
-                                               int blockSize, double bpm,
-                                               const std::vector<ParameterValue>& values)
+void PluginRenderer::applyValues (const std::vector<ParameterValue>& values)
 {
-    useChannelCount (input.getNumChannels());
-    RenderPlayHead playHead { sampleRate, bpm };
-    instance->setPlayHead (&playHead);
-    instance->setNonRealtime (true);
-    instance->prepareToPlay (sampleRate, blockSize);
-
     for (const auto& value : values)
         if (auto* parameter = hostedParameter (*value.entry))
             parameter->setValueNotifyingHost (value.normalised);
+}
 
-    const auto numChannels = input.getNumChannels();
-    const auto total = input.getNumSamples();
-    Result result { juce::AudioBuffer<float> (numChannels, total) };
+double PluginRenderer::render (RenderSource& source, juce::int64 tailFrames, Timing timing,
+                               const std::vector<ParameterValue>& values, const BlockSink& sink)
+{
+    const auto numChannels = source.getNumChannels();
+    const auto sampleRate = source.getSampleRate();
+    useChannelCount (numChannels);
+    RenderPlayHead playHead { sampleRate, timing.bpm };
+    instance->setPlayHead (&playHead);
+    instance->setNonRealtime (true);
+    instance->prepareToPlay (sampleRate, timing.blockSize);
+    // Also when the sink throws (a failed write): the instance must not keep this play head.
+    const juce::ScopeGuard release { [this]
+                                     {
+                                         instance->releaseResources();
+                                         instance->setPlayHead (nullptr);
+                                     } };
+    applyValues (values);
+
+    const auto sourceFrames = source.getLengthInFrames();
+    const auto total = sourceFrames + tailFrames;
     juce::AudioBuffer<float> scratch (
         juce::jmax (numChannels, instance->getTotalNumOutputChannels(), instance->getTotalNumInputChannels()),
-        blockSize);
+        timing.blockSize);
     juce::MidiBuffer midi;
     RenderProgress progress { total };
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
-    for (int position = 0; position < total; position += blockSize)
+    juce::int64 position = 0;
+    while (position < total)
     {
-        const auto length = juce::jmin (blockSize, total - position);
+        const auto length =
+            static_cast<int> (juce::jmin (static_cast<juce::int64> (timing.blockSize), total - position));
         scratch.clear();
-        for (int c = 0; c < numChannels; ++c)
-            scratch.copyFrom (c, 0, input, c, position, length);
+        juce::AudioBuffer<float> audio (scratch.getArrayOfWritePointers(), numChannels, length);
+        if (position < sourceFrames)
+            source.read (audio, static_cast<int> (
+                                    juce::jmin (static_cast<juce::int64> (length), sourceFrames - position)));
 
         juce::AudioBuffer<float> block (scratch.getArrayOfWritePointers(), scratch.getNumChannels(), length);
         instance->processBlock (block, midi);
         midi.clear();
 
-        for (int c = 0; c < numChannels; ++c)
-            result.audio.copyFrom (c, position, scratch, c, 0, length);
+        sink (audio);
+        position += length;
         playHead.advance (length);
-        progress.update (position + length);
+        progress.update (position);
     }
     constexpr double msPerSecond = 1000.0;
-    result.secondsTaken = (juce::Time::getMillisecondCounterHiRes() - start) / msPerSecond;
+    const auto secondsTaken = (juce::Time::getMillisecondCounterHiRes() - start) / msPerSecond;
     progress.finish();
-
-    instance->releaseResources();
-    instance->setPlayHead (nullptr);
-    return result;
+    return secondsTaken;
 }

@@ -1,12 +1,16 @@
 #pragma once
 
 #include "RenderOptions.h"
+#include "RenderSource.h"
 #include "plugin/ParameterTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
+
 // Hosts one instance of a Nimbra VST3 bundle the way a DAW does, and renders audio through it
-// offline.
+// offline, block by block from a source into a sink, so that no length of input is held in
+// memory.
 class PluginRenderer
 {
 public:
@@ -16,23 +20,29 @@ public:
         float normalised;
     };
 
-    struct Result
+    struct Timing
     {
-        juce::AudioBuffer<float> audio;
-        double secondsTaken = 0.0;
+        int blockSize;
+        double bpm;
     };
+
+    // Receives each processed block: the source's channels, the block's length in samples.
+    using BlockSink = std::function<void (const juce::AudioBuffer<float>&)>;
 
     explicit PluginRenderer (const juce::File& bundle);
 
     // Checks every --set against the parameter table; throws ToolError (exit code 2).
     static std::vector<ParameterValue> resolve (const std::vector<RenderOptions::Setting>& settings);
 
+    // One line per host parameter: index, the ID --set takes, name, default and current value.
     void listParameters (std::ostream& out) const;
     void restoreState (const juce::MemoryBlock& state);
+    void applyValues (const std::vector<ParameterValue>& values);
     juce::MemoryBlock saveState() const;
 
-    Result render (const juce::AudioBuffer<float>& input, double sampleRate, int blockSize, double bpm,
-                   const std::vector<ParameterValue>& values);
+    // Renders the source, then tailFrames of silence; returns the seconds it took.
+    double render (RenderSource& source, juce::int64 tailFrames, Timing timing,
+                   const std::vector<ParameterValue>& values, const BlockSink& sink);
 
 private:
     juce::AudioProcessorParameter* hostedParameter (const ParameterTable::Entry& entry) const;

@@ -2,12 +2,26 @@
 
 #include "ToolError.h"
 
-// Turns a ".flavor" preset file into the state a VST3 host hands to a Nimbra instance.
+// Reads what the command line hands the plug-in as its state, presets and saved states alike,
+// checks it, and turns it into the state a VST3 host passes to a Nimbra instance.
 class PresetState
 {
 public:
-    // Throws ToolError (exit code 2) when the file is not a preset.
+    // A ".flavor" preset. Throws ToolError (exit code 2) when the file is not a preset or a
+    // value in it is not a finite number.
     static juce::MemoryBlock hostStateFor (const juce::File& presetFile);
 
-    static constexpr juce::int64 maxPresetBytes = 1 << 20;
+    // A saved state: what --save-state writes, or the plug-in's own state blob. Throws
+    // ToolError (exit code 2) for anything a Nimbra instance could not restore.
+    static juce::MemoryBlock hostStateFromSaved (const juce::File& stateFile);
+
+    // A saved state holds a few dozen parameters; anything this large is not one.
+    static constexpr juce::int64 maxFileBytes = 1 << 20;
+
+private:
+    static juce::MemoryBlock loadStateFile (const juce::File& file);
+    static std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
+    static std::unique_ptr<juce::XmlElement> parseBlob (const juce::MemoryBlock& blob);
+    static void checkParameters (const juce::XmlElement& parameters, const juce::File& file);
+    static juce::MemoryBlock hostStateAround (const juce::XmlElement& state);
 };

@@ -1,12 +1,14 @@
 #include "RenderOptions.h"
 
+#include "OutputFormat.h"
+#include "PluginBundle.h"
+#include "RenderLimits.h"
+#include "StrictNumber.h"
+
+#include "plugin/GrainSeed.h"
+
 namespace
 {
-constexpr double maxSampleRate = 768000.0;
-constexpr double minSampleRate = 8000.0;
-constexpr double maxTailSeconds = 600.0;
-constexpr double maxBpm = 999.0;
-
 [[noreturn]] void fail (const juce::String& message)
 {
     throw ToolError { ToolError::badInput, message };
@@ -14,18 +16,22 @@ constexpr double maxBpm = 999.0;
 
 double numberFrom (const juce::String& option, const juce::String& text, double min, double max)
 {
-    const auto trimmed = text.trim();
-    if (trimmed.isEmpty() || !trimmed.containsOnly ("0123456789.-+eE"))
+    const auto value = strictNumber (text);
+    if (!value.has_value())
         fail (option + " needs a number, not '" + text + "'");
-    const auto value = trimmed.getDoubleValue();
-    if (!(value >= min && value <= max))
+    if (!(*value >= min && *value <= max))
         fail (option + " must lie between " + juce::String (min) + " and " + juce::String (max));
-    return value;
+    return *value;
 }
 
 juce::File fileFrom (const juce::String& path)
 {
     return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+}
+
+bool isOption (const juce::String& argument)
+{
+    return argument.startsWith ("--");
 }
 
 class ArgumentReader
@@ -38,6 +44,7 @@ public:
 
     bool atEnd() const { return index >= arguments.size(); }
     juce::String next() { return arguments[index++]; }
+    bool nextIsValue() const { return !atEnd() && !isOption (arguments[index]); }
 
     juce::String valueFor (const juce::String& option)
     {
@@ -50,12 +57,27 @@ private:
     const juce::StringArray& arguments;
     int index = 0;
 };
+
+void checkCombinations (const RenderOptions& options)
+{
+    if (options.listParams)
+        return;
+    if (options.demo == !options.inputs.isEmpty())
+        fail ("give exactly one of --in IN... and --demo");
+    if (options.output.has_value() == options.outputFolder.has_value())
+        fail ("give exactly one of --out OUT and --out-dir DIR");
+    if (options.demo && options.outputFolder.has_value())
+        fail ("--demo renders one file: use --out OUT");
+    if (options.inputs.size() > 1 && options.output.has_value())
+        fail ("several inputs render into a folder: use --out-dir DIR");
+    if (options.stateOut.has_value() && options.outputFolder.has_value())
+        fail ("--save-state saves the state of a single render: use --out OUT");
+}
 } // namespace
 
-RenderOptions RenderOptions::parse (const juce::StringArray& arguments, const juce::File& defaultPlugin)
+RenderOptions RenderOptions::parse (const juce::StringArray& arguments)
 {
     RenderOptions options;
-    options.plugin = defaultPlugin;
     ArgumentReader reader { arguments };
 
     while (!reader.atEnd())
@@ -68,9 +90,15 @@ RenderOptions RenderOptions::parse (const juce::StringArray& arguments, const ju
         else if (option == "--demo")
             options.demo = true;
         else if (option == "--in")
-            options.input = fileFrom (reader.valueFor (option));
+        {
+            options.inputs.add (fileFrom (reader.valueFor (option)));
+            while (reader.nextIsValue())
+                options.inputs.add (fileFrom (reader.next()));
+        }
         else if (option == "--out")
             options.output = fileFrom (reader.valueFor (option));
+        else if (option == "--out-dir")
+            options.outputFolder = fileFrom (reader.valueFor (option));
         else if (option == "--set")
         {
             const auto assignment = reader.valueFor (option);
@@ -80,42 +108,88 @@ RenderOptions RenderOptions::parse (const juce::StringArray& arguments, const ju
                                           assignment.fromLastOccurrenceOf ("=", false, false) });
         }
         else if (option == "--sample-rate")
-            options.sampleRate = numberFrom (option, reader.valueFor (option), minSampleRate, maxSampleRate);
+        {
+            options.sampleRate = numberFrom (option, reader.valueFor (option), RenderLimits::minSampleRate,
+                                             RenderLimits::maxSampleRate);
+            // Files store whole-number rates; a fraction would render at one rate and label another.
+            if (*options.sampleRate != std::floor (*options.sampleRate))
+                fail ("--sample-rate needs a whole number of hertz");
+        }
         else if (option == "--block")
         {
-            const auto value = numberFrom (option, reader.valueFor (option), 1.0, maxBlockSize);
+            const auto value = numberFrom (option, reader.valueFor (option), 1.0, RenderLimits::maxBlockSize);
             if (value != std::floor (value))
                 fail ("--block needs a whole number of samples");
             options.blockSize = static_cast<int> (value);
         }
         else if (option == "--bpm")
-            options.bpm = numberFrom (option, reader.valueFor (option), 1.0, maxBpm);
+            options.bpm =
+                numberFrom (option, reader.valueFor (option), RenderLimits::minBpm, RenderLimits::maxBpm);
         else if (option == "--tail")
-            options.tailSeconds = numberFrom (option, reader.valueFor (option), 0.0, maxTailSeconds);
+            options.tailSeconds =
+                numberFrom (option, reader.valueFor (option), 0.0, RenderLimits::maxTailSeconds);
         else if (option == "--state")
             options.stateIn = fileFrom (reader.valueFor (option));
         else if (option == "--preset")
             options.preset = fileFrom (reader.valueFor (option));
         else if (option == "--save-state")
             options.stateOut = fileFrom (reader.valueFor (option));
+        else if (option == "--seed")
+        {
+            const auto text = reader.valueFor (option);
+            options.seed = nimbra::parseGrainSeed (text.trim());
+            if (!options.seed.has_value())
+                fail ("--seed takes a whole number from 0 to 4294967295, not '" + text + "'");
+        }
         else
             fail ("unknown argument '" + option + "'");
     }
 
-    if (options.listParams)
-        return options;
-    if (options.demo == options.input.has_value())
-        fail ("give exactly one of --in IN.wav and --demo");
-    if (!options.output.has_value())
-        fail ("--out OUT.wav is required");
+    checkCombinations (options);
     return options;
 }
 
 juce::String RenderOptions::usage()
 {
-    return "usage: nimbra-render [--plugin PATH.vst3] (--in IN.wav | --demo) --out OUT.wav [--set "
-           "ID=VALUE]...\n"
-           "                     [--sample-rate HZ] [--block N] [--bpm BPM] [--tail SECONDS]\n"
-           "                     [--state FILE] [--preset FILE.flavor] [--save-state FILE]\n"
-           "       nimbra-render [--plugin PATH.vst3] --list-params\n";
+    using namespace RenderLimits;
+    juce::String text;
+    text << "usage: nimbra-render [--plugin PATH.vst3] (--in IN | --demo) --out OUT [options]\n"
+         << "       nimbra-render [--plugin PATH.vst3] --in IN... --out-dir DIR [options]\n"
+         << "       nimbra-render [--plugin PATH.vst3] [--state FILE] [--preset FILE.flavor] [--set "
+            "ID=VALUE]... "
+            "--list-params\n"
+         << "options:\n"
+         << "  --in IN...          files, or folders (every audio file directly inside); several need "
+            "--out-dir\n"
+         << "  --demo              a short synthesised stereo phrase instead of --in\n"
+         << "  --out OUT           the file to write; its extension picks the format (below)\n"
+         << "  --out-dir DIR       one file per input, named after it (extensions this tool cannot write "
+            "become "
+            ".wav)\n"
+         << "  --plugin PATH.vst3  default: " << PluginBundle::bundleName()
+         << " beside this tool, then in the VST3 folders hosts scan (~/.vst3 first)\n"
+         << "  --set ID=VALUE      a parameter in its own units (IDs and ranges: --list-params)\n"
+         << "  --preset FILE       a .flavor preset, applied after --state and before --set\n"
+         << "  --state FILE        a state saved with --save-state (or the plug-in's own state blob)\n"
+         << "  --save-state FILE   the plug-in's state after the render (single renders only)\n"
+         << "  --sample-rate HZ    render at this rate, " << minSampleRate << " to " << maxSampleRate
+         << " (default: the input's)\n"
+         << "  --block N           samples per block, 1 to " << maxBlockSize << " (default "
+         << defaultBlockSize << "); blocks longer than a grain thin the grains out\n"
+         << "  --bpm BPM           host tempo, " << minBpm << " to " << maxBpm << " (default " << defaultBpm
+         << ")\n"
+         << "  --tail SECONDS      silence appended so echoes ring out, 0 to " << maxTailSeconds
+         << " (default " << defaultTailSeconds << ")\n"
+         << "  --seed N            reproducible grains, 0 to 4294967295: the same command and seed give the "
+            "same\n"
+         << "                      audio, and the same bytes but for a header field of RF64 and Ogg files\n"
+         << "  --list-params       the parameters with the values this command line would render with\n"
+         << "input: WAV, W64, RF64, AIFF, FLAC, Ogg Vorbis/Opus; mono or stereo; " << minSampleRate << " to "
+         << maxSampleRate << " Hz\n"
+         << "output format by the extension of OUT:\n"
+         << OutputFormat::describeAll()
+         << "exit codes: 0 done, 1 failed while rendering or writing, 2 refused the command line or an "
+            "input,\n"
+         << "            130 interrupted (Ctrl-C); an output is replaced only by a complete render\n";
+    return text;
 }

@@ -1,40 +1,39 @@
 #pragma once
 
+#include "RenderLimits.h"
 #include "ToolError.h"
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
 // The command line of nimbra-render, checked before anything is loaded or written.
 struct RenderOptions
 {
-    static constexpr int defaultBlockSize = 512;
-    static constexpr int maxBlockSize = 1 << 16;
-    static constexpr double defaultBpm = 120.0;
-    static constexpr double defaultTailSeconds = 2.0;
-
     struct Setting
     {
         juce::String parameterId;
         juce::String valueText;
     };
 
-    juce::File plugin;
+    std::optional<juce::File> plugin; // none: PluginBundle finds one
     bool listParams = false;
     bool demo = false;
-    std::optional<juce::File> input;
+    juce::Array<juce::File> inputs; // files or folders
     std::optional<juce::File> output;
+    std::optional<juce::File> outputFolder;
     std::vector<Setting> settings;
     std::optional<double> sampleRate;
-    int blockSize = defaultBlockSize;
-    double bpm = defaultBpm;
-    double tailSeconds = defaultTailSeconds;
+    int blockSize = RenderLimits::defaultBlockSize;
+    double bpm = RenderLimits::defaultBpm;
+    double tailSeconds = RenderLimits::defaultTailSeconds;
     std::optional<juce::File> stateIn;
     std::optional<juce::File> preset;
     std::optional<juce::File> stateOut;
+    std::optional<std::uint32_t> seed;
 
-    // Throws ToolError with exit code 2 on any malformed or missing argument.
-    static RenderOptions parse (const juce::StringArray& arguments, const juce::File& defaultPlugin);
+    // Throws ToolError with exit code 2 on any malformed, missing or conflicting argument.
+    static RenderOptions parse (const juce::StringArray& arguments);
 
     static juce::String usage();
 };

@@ -14,7 +14,7 @@ constexpr int barWidth = 40;
 constexpr int fullPercent = 100;
 } // namespace
 
-RenderProgress::RenderProgress (int totalSamples)
+RenderProgress::RenderProgress (juce::int64 totalSamples)
     : total (totalSamples)
     , enabled (errorStreamIsTerminal())
 {
@@ -30,12 +30,12 @@ bool RenderProgress::errorStreamIsTerminal()
 #endif
 }
 
-void RenderProgress::update (int samplesDone)
+void RenderProgress::update (juce::int64 samplesDone)
 {
     if (!enabled || total <= 0)
         return;
 
-    const auto percent = static_cast<int> (static_cast<juce::int64> (samplesDone) * fullPercent / total);
+    const auto percent = static_cast<int> (samplesDone * fullPercent / total);
     if (percent == lastPercent)
         return;
     lastPercent = percent;

@@ -7,15 +7,15 @@
 class RenderProgress
 {
 public:
-    explicit RenderProgress (int totalSamples);
+    explicit RenderProgress (juce::int64 totalSamples);
 
-    void update (int samplesDone);
+    void update (juce::int64 samplesDone);
     void finish();
 
 private:
     static bool errorStreamIsTerminal();
 
-    const int total;
+    const juce::int64 total;
     const bool enabled;
     int lastPercent = -1;
 };

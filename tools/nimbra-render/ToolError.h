@@ -7,6 +7,7 @@ struct ToolError
 {
     static constexpr int badInput = 2;
     static constexpr int failure = 1;
+    static constexpr int interrupted = 130;
 
     int exitCode;
     juce::String message;

@@ -1,0 +1,333 @@
+#include "RenderToolFixture.h"
+
+#include "ql/audio/StateBlob.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <sndfile.h>
+
+#include <functional>
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int shortFrames = 4800;
+
+// A 16-bit PCM WAV written byte by byte, so its header can say anything.
+juce::MemoryBlock wavBytes (int numChannels, juce::uint32 sampleRate, juce::uint32 framesClaimed,
+                            juce::uint32 framesPresent)
+{
+    constexpr int bytesPerSample = 2;
+    constexpr int fmtChunkBytes = 16;
+    constexpr int pcmFormatTag = 1;
+    const auto blockAlign = static_cast<juce::uint32> (numChannels * bytesPerSample);
+    const auto claimedBytes = framesClaimed * blockAlign;
+
+    juce::MemoryOutputStream out;
+    out.write ("RIFF", 4);
+    out.writeInt (static_cast<int> (4 + 8 + fmtChunkBytes + 8 + claimedBytes));
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (fmtChunkBytes);
+    out.writeShort (pcmFormatTag);
+    out.writeShort (static_cast<short> (numChannels));
+    out.writeInt (static_cast<int> (sampleRate));
+    out.writeInt (static_cast<int> (sampleRate * blockAlign));
+    out.writeShort (static_cast<short> (blockAlign));
+    out.writeShort (bytesPerSample * 8);
+    out.write ("data", 4);
+    out.writeInt (static_cast<int> (claimedBytes));
+    for (juce::uint32 i = 0; i < framesPresent * static_cast<juce::uint32> (numChannels); ++i)
+        out.writeShort (static_cast<short> ((i * 97) % 2000));
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock blobOf (const juce::String& xml)
+{
+    juce::MemoryBlock blob;
+    ql::StateBlob::write (*juce::parseXML (xml), blob);
+    return blob;
+}
+
+// What JUCE's VST3 host saves: its own XML around the component's state, base64-encoded.
+juce::MemoryBlock hostStateAround (const juce::MemoryBlock& component)
+{
+    juce::XmlElement hostState ("VST3PluginState");
+    hostState.createNewChildElement ("IComponent")->addTextElement (component.toBase64Encoding());
+    juce::MemoryBlock result;
+    juce::AudioProcessor::copyXmlToBinary (hostState, result);
+    return result;
+}
+
+juce::MemoryBlock randomBytes (size_t size)
+{
+    juce::Random random { 42 };
+    juce::MemoryBlock bytes (size);
+    random.fillBitsRandomly (bytes.getData(), size);
+    return bytes;
+}
+
+juce::String presetWithValue (const juce::String& value)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Parameters><PARAM id=\"Density\" value=\"" + value +
+           "\"/><PARAM id=\"Pitch\" value=\"0.0\"/></Parameters>\n";
+}
+} // namespace
+
+class RenderToolRefusal : public RenderToolFixture
+{
+protected:
+    // Each case lays out its own folder and returns the command line to run there.
+    struct Case
+    {
+        const char* name;
+        std::function<juce::StringArray (const juce::File& dir)> arrange;
+        const char* message;
+    };
+
+    static juce::File place (const juce::File& dir, const char* name, const juce::MemoryBlock& bytes)
+    {
+        const auto placed = dir.getChildFile (name);
+        EXPECT_TRUE (placed.replaceWithData (bytes.getData(), bytes.getSize()));
+        return placed;
+    }
+
+    static juce::File placeText (const juce::File& dir, const char* name, const juce::String& text)
+    {
+        return place (dir, name, juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+    }
+
+    static juce::File placeAudio (const juce::File& dir, const char* name, int format,
+                                  double sampleRate = rate, int numFrames = shortFrames)
+    {
+        const auto placed = dir.getChildFile (name);
+        writeAudio (placed, noise (2, numFrames), sampleRate, format);
+        return placed;
+    }
+
+    static juce::File goodInput (const juce::File& dir)
+    {
+        return placeAudio (dir, "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    }
+
+    static juce::File cutShort (const juce::File& target)
+    {
+        truncate (target, 0.5);
+        return target;
+    }
+
+    // A render of the input into out.wav beside it (or into output), then the extra options.
+    static juce::StringArray render (const juce::File& input, const juce::StringArray& extra = {},
+                                     const juce::File& output = {})
+    {
+        const auto target = output == juce::File() ? input.getSiblingFile ("out.wav") : output;
+        juce::StringArray arguments { "--in", path (input), "--out", path (target), "--tail", "0" };
+        arguments.addArray (extra);
+        return arguments;
+    }
+};
+
+// Every bad input ends with exit code 2 and a message that names the problem, before
+// anything is rendered: the folder holds exactly what it held before, byte for byte.
+TEST_F (RenderToolRefusal, RefusesBadInputsAndLeavesEveryFileAsItWas)
+{
+    using Dir = const juce::File&;
+    constexpr auto pcm16 = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    const std::vector<Case> cases {
+        { "header rate 10 MHz",
+          [] (Dir dir)
+          { return render (place (dir, "in.wav", wavBytes (2, 10000000, shortFrames, shortFrames))); },
+          "claims a sample rate of 10000000 Hz" },
+        { "header rate 1 Hz",
+          [] (Dir dir) { return render (place (dir, "in.wav", wavBytes (1, 1, shortFrames, shortFrames))); },
+          "claims a sample rate of 1 Hz" },
+        { "three channels",
+          [] (Dir dir)
+          { return render (place (dir, "in.wav", wavBytes (3, 48000, shortFrames, shortFrames))); },
+          "has 3 channels" },
+        { "no frames", [] (Dir dir) { return render (place (dir, "in.wav", wavBytes (2, 48000, 0, 0))); },
+          "holds no audio" },
+        { "WAV data chunk cut short",
+          [] (Dir dir)
+          { return render (place (dir, "in.wav", wavBytes (2, 48000, shortFrames, shortFrames / 3))); },
+          "is shorter than its header claims" },
+        { "FLAC cut short",
+          [] (Dir dir)
+          {
+              return render (cutShort (
+                  placeAudio (dir, "in.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, rate, 10 * shortFrames)));
+          },
+          "is shorter than its header claims" },
+        { "AIFF cut short",
+          [] (Dir dir)
+          { return render (cutShort (placeAudio (dir, "in.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24))); },
+          "is shorter than its header claims" },
+        { "RF64 cut short",
+          [] (Dir dir)
+          { return render (cutShort (placeAudio (dir, "in.rf64", SF_FORMAT_RF64 | SF_FORMAT_FLOAT))); },
+          "is shorter than its header claims" },
+        { "random bytes as input",
+          [] (Dir dir) { return render (place (dir, "in.wav", randomBytes (4000))); },
+          "is not an audio file this tool can read" },
+        { "state of random bytes",
+          [] (Dir dir) {
+              return render (goodInput (dir),
+                             { "--state", path (place (dir, "random.state", randomBytes (256))) });
+          },
+          "is not a saved Nimbra state" },
+        { "preset given as state",
+          [] (Dir dir)
+          {
+              return render (goodInput (dir),
+                             { "--state", path (placeText (dir, "a.flavor", presetWithValue ("12.0"))) });
+          },
+          "is a preset, not a saved state; load it with --preset" },
+        { "host state holding another plug-in's state",
+          [] (Dir dir)
+          {
+              const auto other =
+                  place (dir, "other.state", hostStateAround (blobOf ("<Settings gain=\"1\"/>")));
+              return render (goodInput (dir), { "--state", path (other) });
+          },
+          "holds the state of another plug-in, or a damaged one" },
+        { "state whose value is not a number",
+          [] (Dir dir)
+          {
+              const auto nan =
+                  place (dir, "nan.state",
+                         hostStateAround (blobOf ("<State><Parameters><PARAM id=\"Density\" value=\"nan\"/>"
+                                                  "</Parameters></State>")));
+              return render (goodInput (dir), { "--state", path (nan) });
+          },
+          "gives \"Density\" the value \"nan\", which is not a finite number" },
+        { "preset value infinite",
+          [] (Dir dir)
+          {
+              return render (goodInput (dir),
+                             { "--preset", path (placeText (dir, "inf.flavor", presetWithValue ("inf"))) });
+          },
+          "gives \"Density\" the value \"inf\", which is not a finite number" },
+        { "preset value is text",
+          [] (Dir dir)
+          {
+              return render (goodInput (dir), { "--preset", path (placeText (dir, "text.flavor",
+                                                                             presetWithValue ("twelve"))) });
+          },
+          "which is not a finite number" },
+        { "output is an existing empty folder",
+          [] (Dir dir)
+          {
+              EXPECT_TRUE (dir.getChildFile ("renders").createDirectory());
+              return render (goodInput (dir), {}, dir.getChildFile ("renders"));
+          },
+          "is a folder; --out names the file to write" },
+        { "output is the input",
+          [] (Dir dir)
+          {
+              const auto input = goodInput (dir);
+              return render (input, {}, input);
+          },
+          "is the input" },
+        { "output is a link to the input",
+          [] (Dir dir)
+          {
+              const auto input = goodInput (dir);
+              EXPECT_TRUE (input.createSymbolicLink (dir.getChildFile ("link.wav"), false));
+              return render (input, {}, dir.getChildFile ("link.wav"));
+          },
+          "is the input" },
+        { "output extension the tool cannot write",
+          [] (Dir dir) { return render (goodInput (dir), {}, dir.getChildFile ("out.mp3")); },
+          "cannot write '.mp3' files" },
+        { "Opus output at a rate Opus cannot carry",
+          [] (Dir dir)
+          { return render (placeAudio (dir, "in.wav", pcm16, 44100.0), {}, dir.getChildFile ("out.opus")); },
+          "Opus only supports sample rates" },
+        { "state saved into a missing folder",
+          [] (Dir dir) {
+              return render (goodInput (dir),
+                             { "--save-state", path (dir.getChildFile ("missing/a.state")) });
+          },
+          "no folder" },
+        { "block longer than hosts use",
+          [] (Dir dir) {
+              return render (goodInput (dir), { "--block", "8193" });
+          },
+          "--block must lie between 1 and 8192" },
+        { "fractional sample rate",
+          [] (Dir dir) {
+              return render (goodInput (dir), { "--sample-rate", "44100.5" });
+          },
+          "--sample-rate needs a whole number of hertz" },
+        { "seed that is not a 32-bit number",
+          [] (Dir dir) {
+              return render (goodInput (dir), { "--seed", "4294967296" });
+          },
+          "--seed takes a whole number from 0 to 4294967295" },
+        { "folder of inputs with a single output",
+          [] (Dir dir)
+          {
+              goodInput (dir);
+              return render (dir, {}, dir.getChildFile ("out.wav"));
+          },
+          "is a folder: render it with --out-dir DIR" },
+    };
+
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE (testCase.name);
+        const auto dir = file (juce::String (testCase.name).replaceCharacter (' ', '_'));
+        ASSERT_TRUE (dir.createDirectory());
+        const auto arguments = testCase.arrange (dir);
+        const auto before = snapshot (dir);
+
+        const auto run = runTool (arguments);
+        EXPECT_EQ (run.exitCode, 2) << run.output;
+        EXPECT_TRUE (run.output.contains (testCase.message)) << run.output;
+        EXPECT_EQ (snapshot (dir), before);
+    }
+}
+
+// A write that fails half-way (here the file-size limit a full disk would impose) leaves the
+// previous output exactly as it was and no partial file beside it.
+TEST_F (RenderToolRefusal, FailedWriteLeavesThePreviousOutputIntact)
+{
+    const auto input = file ("in.wav");
+    writeAudio (input, noise (2, static_cast<int> (rate)), rate, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    const auto output = file ("out.wav");
+    ASSERT_TRUE (output.replaceWithText ("the previous render"));
+    const auto before = snapshot (folder);
+
+    // An ignored SIGXFSZ survives exec, so the write fails with an error instead of a signal.
+    constexpr auto fileSizeLimitKiB = "64";
+    const auto run =
+        runTool ({ "--in", path (input), "--out", path (output) },
+                 { "/bin/sh", "-c",
+                   juce::String ("trap '' XFSZ; ulimit -f ") + fileSizeLimitKiB + "; exec \"$0\" \"$@\"" });
+
+    EXPECT_EQ (run.exitCode, 1) << run.output;
+    EXPECT_TRUE (run.output.contains ("writing " + path (output) + " failed")) << run.output;
+    EXPECT_EQ (snapshot (folder), before);
+}
+
+// Ctrl-C during a render stops it with exit code 130; the previous output stays and the
+// temporary file goes.
+TEST_F (RenderToolRefusal, InterruptedRenderLeavesThePreviousOutputIntact)
+{
+    constexpr int inputSeconds = 60;
+    const auto input = placeAudio (folder, "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, rate,
+                                   inputSeconds * static_cast<int> (rate));
+    const auto output = placeText (folder, "out.wav", "the previous render");
+    const auto before = snapshot (folder);
+
+    // The temporary file appears once the tool catches signals and has checked everything.
+    const auto script = "\"$0\" \"$@\" & pid=$!; tries=0; "
+                        "while ! ls -a '" +
+                        path (folder) +
+                        "' | grep -q _temp && [ $tries -lt 1000 ]; do "
+                        "sleep 0.02; tries=$((tries + 1)); done; kill -INT $pid; wait $pid";
+    const auto run = runTool (render (input, {}, output), { "/bin/sh", "-c", script });
+
+    EXPECT_EQ (run.exitCode, 130) << run.output;
+    EXPECT_TRUE (run.output.contains ("interrupted; no output was changed")) << run.output;
+    EXPECT_EQ (snapshot (folder), before);
+}

@@ -1,5 +1,6 @@
 // Saved states as a host hands them to the plug-in (the framework's binary wrapper around the
-// "State" XML), and as the render tool reads a host's saved state, which carries text.
+// "State" XML), and, with text allowed, a host's own saved state around it, whose elements carry
+// the plug-in's blob as encoded text (what a tool that restores a saved state file reads).
 
 #include "AcceptedTreeCheck.h"
 #include "ql/xml/XmlReader.h"

@@ -182,7 +182,9 @@ TEST_F (PresetLibraryTest, FilesThatAreNotPresetsChangeNothingQuickly)
     const auto make = [&] (const std::string& description, const std::string& bytes)
     {
         const auto file = userFolder().getChildFile ("Not" + juce::String (notPresets.size()) + ".flavor");
-        EXPECT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+        // Replacing a file's content with nothing deletes it; an empty file is a case of its own.
+        EXPECT_TRUE (bytes.empty() ? file.create().wasOk()
+                                   : file.replaceWithData (bytes.data(), bytes.size()));
         notPresets.emplace_back (description, file);
     };
     make ("a truncated document", "<Parameters><PARAM id=");

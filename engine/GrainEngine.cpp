@@ -54,22 +54,24 @@ void GrainEngine::process (const juce::dsp::AudioBlock<float>& input,
     {
         output.clear();
         pool.skipBlock (numSamples);
-        if (outputStage.isAtRest (output.getNumChannels()))
-        {
-            outputStage.passSilence (output.getNumChannels(), numSamples);
-            return;
-        }
     }
 
-    auto* parallel = settings.multiThreading ? &renderPool : nullptr;
-    const auto grainsInMix =
-        grainsSilent ? GrainRenderer::Output {} : mixer.render (pool, memory.view(), output, parallel);
-    outputStage.process (output, grainsInMix, parallel);
+    if (grainsSilent && outputStage.isAtRest (output.getNumChannels()))
+    {
+        outputStage.passSilence (output.getNumChannels(), numSamples);
+    }
+    else
+    {
+        auto* parallel = settings.multiThreading ? &renderPool : nullptr;
+        const auto grainsInMix =
+            grainsSilent ? GrainRenderer::Output {} : mixer.render (pool, memory.view(), output, parallel);
+        outputStage.process (output, grainsInMix, parallel);
 
-    // The processed grains are written onto the positions this block's input was recorded at,
-    // so they are heard again through later grains.
-    memory.addFeedback (output, settings.grains.feedback);
-    output.multiplyBy (makeupGain);
+        // The processed grains are written onto the positions this block's input was recorded
+        // at, so they are heard again through later grains.
+        memory.addFeedback (output, settings.grains.feedback);
+        output.multiplyBy (makeupGain);
+    }
 }
 
 // The voices' requests and draws, the filters' glides, and the memory moving under the grains.

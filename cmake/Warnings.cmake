@@ -9,6 +9,12 @@ function(nimbra_set_warnings target)
             -Wshadow -Wnon-virtual-dtor -Wcast-align -Woverloaded-virtual
             -Wconversion -Wsign-conversion -Wdouble-promotion -Wformat=2
             -Wimplicit-fallthrough -Wnull-dereference)
+        # GCC's flow analysis sees the sanitizers' instrumentation and reports variables as
+        # maybe uninitialised that are not (inside the standard library's regex, for one); GCC's
+        # manual advises against making warnings errors in sanitizer builds for that reason.
+        if(NIMBRA_SANITIZER AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+            target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
+        endif()
     endif()
 endfunction()
 

@@ -34,7 +34,7 @@ void BlockChain::prepare (const juce::dsp::ProcessSpec& hostSpec, const Layout& 
     sizeAndClear (scratchBuffer, numChannels, maxBlockSize);
 
     echo.prepare (spec);
-    renderPool.start();
+    renderPool->start();
     engine.prepare (spec);
 
     inputGain.prepare (spec);

@@ -11,12 +11,6 @@ constexpr float makeupGain = 1.5f;
 GrainEngine::GrainEngine (RenderPool& threads)
     : renderPool (threads)
 {
-    worker.startThread (juce::Thread::Priority::normal);
-}
-
-GrainEngine::~GrainEngine()
-{
-    worker.stopThread (GrainGenThread::stopTimeoutMs);
 }
 
 void GrainEngine::prepare (const juce::dsp::ProcessSpec& spec)
@@ -43,7 +37,6 @@ void GrainEngine::process (const juce::dsp::AudioBlock<float>& input,
     }
 
     const auto window = DelayWindow::of (settings.delay.seconds, settings.grains.delayWarp, sampleRate);
-    worker.setAudioThreadDraws (settings.offline);
     pool.requestVoices ({ settings.grains, window, settings.syncPhase });
     if (settings.offline)
         pool.drawRequested();
@@ -63,6 +56,11 @@ void GrainEngine::process (const juce::dsp::AudioBlock<float>& input,
     // so they are heard again through later grains.
     memory.addFeedback (output, settings.grains.feedback);
     output.multiplyBy (makeupGain);
+
+    // In real time the voices this block asked for are drawn once its audio is done, and play
+    // from the next block on.
+    if (!settings.offline)
+        pool.drawRequested();
 }
 
 void GrainEngine::clear() noexcept

@@ -2,7 +2,6 @@
 
 #include "engine/DelayMemory.h"
 #include "engine/EngineSettings.h"
-#include "engine/GrainGenThread.h"
 #include "engine/GrainMixer.h"
 #include "engine/GrainPool.h"
 #include "engine/WetOutputStage.h"
@@ -16,14 +15,13 @@ class RenderPool;
 // write-back into the recording, makeup gain).
 //
 // Threads: prepare and process run on the audio thread and never overlap; so does clear, which
-// the block chain calls when the user's clear action arrives. process allocates nothing, takes
-// no lock (unless the host renders offline), and never waits for the grain thread, which draws
-// the requested grains through the pool. seedGenerators may be called from any thread.
+// the block chain calls when the user's clear action arrives. process allocates nothing and
+// takes no lock; it draws the grains it requests itself. seedGenerators may be called from any
+// thread.
 class GrainEngine
 {
 public:
     explicit GrainEngine (RenderPool& renderPool);
-    ~GrainEngine();
 
     GrainEngine (const GrainEngine&) = delete;
     GrainEngine& operator= (const GrainEngine&) = delete;
@@ -46,7 +44,6 @@ public:
     const DelayMemory& getMemory() const noexcept { return memory; }
     float getLowPassCutoff() const noexcept { return outputStage.getLowPassCutoff(); }
     float getHighPassCutoff() const noexcept { return outputStage.getHighPassCutoff(); }
-    bool isGrainThreadRunning() const noexcept { return worker.isThreadRunning(); }
 
 private:
     RenderPool& renderPool;
@@ -55,6 +52,4 @@ private:
     GrainMixer mixer;
     WetOutputStage outputStage;
     double sampleRate = 0.0; // the host rate's whole-number part, as the grains count samples
-    // Last, so that it stops before the pool it draws from goes.
-    GrainGenThread worker { pool };
 };

@@ -83,21 +83,22 @@ RenderWorkerPool::~RenderWorkerPool()
 
 void RenderWorkerPool::start()
 {
-    const auto wanted = juce::jlimit (0, maxWorkers, juce::SystemStats::getNumCpus() - 1);
-    if (static_cast<int> (workers.size()) == wanted)
+    const juce::ScopedLock scoped (startLock);
+    if (!workers.empty())
         return;
 
-    stop();
-    stopping = false;
+    const auto wanted = juce::jlimit (0, maxWorkers, juce::SystemStats::getNumCpus() - 1);
     for (int i = 0; i < wanted; ++i)
     {
         workers.push_back (std::make_unique<Worker> (*this));
         workers.back()->startThread (juce::Thread::Priority::highest);
     }
+    numWorkers.store (wanted, std::memory_order_release);
 }
 
 void RenderWorkerPool::stop()
 {
+    numWorkers.store (0, std::memory_order_relaxed);
     if (workers.empty())
         return;
 
@@ -114,18 +115,26 @@ void RenderWorkerPool::run (Job job, const void* context, int numItems) noexcept
     if (numItems <= 0)
         return;
 
+    if (jobRunning.exchange (true, std::memory_order_acquire))
+    {
+        for (int item = 0; item < numItems; ++item)
+            job (context, item);
+        return;
+    }
+
     currentJob.store (job, std::memory_order_relaxed);
     currentContext.store (context, std::memory_order_relaxed);
     completed.store (0, std::memory_order_relaxed);
     claims.store (static_cast<std::uint64_t> (numItems) << countShift, std::memory_order_seq_cst);
 
-    const auto helpers = std::min (static_cast<int> (workers.size()), numItems - 1);
+    const auto helpers = std::min (getNumWorkers(), numItems - 1);
     for (int i = 0; i < helpers; ++i)
         workers[static_cast<size_t> (i)]->wakeIfAsleep();
 
     work();
     while (completed.load (std::memory_order_acquire) < numItems)
         relax();
+    jobRunning.store (false, std::memory_order_release);
 }
 
 bool RenderWorkerPool::hasWork() const noexcept

@@ -5,13 +5,13 @@
 
 #include "bench/session/BusyLoadProcessor.h"
 #include "bench/session/PacedAudioThread.h"
-#include "bench/session/ProcessUsage.h"
 #include "bench/session/SessionInstances.h"
 #include "bench/session/SessionOptions.h"
 #include "bench/session/SessionReport.h"
 #include "engine/GrainPool.h"
 #include "plugin/NimbraAudioProcessor.h"
 #include "plugin/ParameterIds.h"
+#include "tests/support/ProcessUsage.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <juce_events/juce_events.h>

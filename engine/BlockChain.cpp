@@ -56,6 +56,10 @@ std::optional<BlockChain::Levels> BlockChain::process (const juce::dsp::AudioBlo
         echo.reset();
     }
 
+    // Waking a render worker takes about as long as the stages before the grains: start now.
+    if (settings.multiThreading && engine.rendersInParallel())
+        renderPool->wakeHelpers (renderPool->getNumWorkers());
+
     // A non-finite input sample would poison ten seconds of delay memory and every later grain.
     replaceNonFiniteSamples (host);
 

@@ -1,15 +1,13 @@
 #include "engine/GrainEngine.h"
 
-#include "engine/RenderPool.h"
-
 namespace
 {
 // After the limiter's clip at full scale: the wet signal peaks at 1.5.
 constexpr float makeupGain = 1.5f;
 } // namespace
 
-GrainEngine::GrainEngine (RenderPool& threads)
-    : renderPool (threads)
+GrainEngine::GrainEngine (RenderWorkerPool& renderPool)
+    : mixer (renderPool)
 {
 }
 
@@ -20,9 +18,10 @@ void GrainEngine::prepare (const juce::dsp::ProcessSpec& spec)
     const auto sampleRateInt = static_cast<int> (spec.sampleRate);
     sampleRate = static_cast<double> (sampleRateInt);
 
+    // First: it waits until no render worker still reads the memory.
+    mixer.prepare (numChannels, maxBlockSize);
     memory.prepare (numChannels, sampleRateInt);
     pool.rebuild (sampleRateInt, maxBlockSize, memory.getRecordLength());
-    mixer.prepare (numChannels, maxBlockSize);
     outputStage.prepare (spec, sampleRateInt);
 }
 
@@ -48,9 +47,8 @@ void GrainEngine::process (const juce::dsp::AudioBlock<float>& input,
     pool.shiftPlaying (numSamples);
     memory.record (input);
 
-    auto* parallel = settings.multiThreading ? &renderPool : nullptr;
-    const auto grainsInMix = mixer.render (pool, memory.view(), output, parallel);
-    outputStage.process (output, grainsInMix, parallel);
+    mixer.render (pool, memory.view(), output, settings.multiThreading);
+    outputStage.process (output);
 
     // The processed grains are written onto the positions this block's input was recorded at,
     // so they are heard again through later grains.

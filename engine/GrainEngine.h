@@ -8,7 +8,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
-class RenderPool;
+class RenderWorkerPool;
 
 // The granular core: a ten-second circular recording of what it hears, a pool of 129 grain
 // voices that play it back, and the wet output stage (filters, compressor, limiter, "Feedback 2"
@@ -21,7 +21,7 @@ class RenderPool;
 class GrainEngine
 {
 public:
-    explicit GrainEngine (RenderPool& renderPool);
+    explicit GrainEngine (RenderWorkerPool& renderPool);
 
     GrainEngine (const GrainEngine&) = delete;
     GrainEngine& operator= (const GrainEngine&) = delete;
@@ -45,10 +45,14 @@ public:
     float getLowPassCutoff() const noexcept { return outputStage.getLowPassCutoff(); }
     float getHighPassCutoff() const noexcept { return outputStage.getHighPassCutoff(); }
 
+    // True when the last block's grains were rendered on the render pool, so the next block's
+    // most likely are too.
+    bool rendersInParallel() const noexcept { return mixer.renderedInParallel(); }
+
 private:
-    RenderPool& renderPool;
     DelayMemory memory;
     GrainPool pool;
+    // After the memory, so that it is gone (and no worker reads the memory) before the memory.
     GrainMixer mixer;
     WetOutputStage outputStage;
     double sampleRate = 0.0; // the host rate's whole-number part, as the grains count samples

@@ -240,6 +240,8 @@ TEST (GrainEngine, EveryRenderingPathGivesThePlainLoopsOutputBitForBit)
     constexpr int numBlocks = 120;
     constexpr int clearAtBlock = 70;
     constexpr int glideAtBlock = 40;
+    juce::int64 parallelBlocks = 0;
+    auto workers = 0;
 
     const auto render = [&] (const Setting& setting, GrainRenderer::Kernel kernel, bool multiThreading)
     {
@@ -285,6 +287,8 @@ TEST (GrainEngine, EveryRenderingPathGivesThePlainLoopsOutputBitForBit)
             for (int c = 0; c < setting.numChannels; ++c)
                 output.copyFrom (c, b * blockSize, out, c, 0, blockSize);
         }
+        parallelBlocks += renderPool.getStatistics().jobs;
+        workers = renderPool.getNumWorkers();
         return output;
     };
     for (const auto& setting : settings)
@@ -301,6 +305,11 @@ TEST (GrainEngine, EveryRenderingPathGivesThePlainLoopsOutputBitForBit)
                     << setting.name << ", path " << static_cast<int> (path)
                     << (multiThreading ? ", parallel" : "");
         }
+    }
+    // The heavy blocks here pay for the pool, so the parallel runs did split them.
+    if (workers > 0)
+    {
+        EXPECT_GT (parallelBlocks, 0);
     }
 }
 

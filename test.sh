@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds Nimbra with its tests and runs them: the unit and host-level
-# suites under CTest, then pluginval at strictness 10 on the built VST3 when ../shared holds it.
+# suites under CTest, the fuzz replay of the untrusted-input readers, then pluginval at
+# strictness 10 on the built VST3 when ../shared holds it.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 root=$PWD
@@ -13,6 +14,13 @@ cmake --build --preset ci
 
 # The suites give themselves a private HOME; the display is for the GUI code they open.
 xvfb-run -a -s "-screen 0 1920x1080x24" ctest --preset ci --timeout 600 -j 2
+
+# The readers of untrusted bytes (states, presets, settings): their fuzz targets replay the seed
+# corpus and the regression inputs under AddressSanitizer and UndefinedBehaviorSanitizer. This
+# build compiles juce_core and the reader only.
+cmake --preset fuzz -DNIMBRA_JUCE_DIR="$JUCE_DIR"
+cmake --build --preset fuzz
+ctest --preset fuzz --timeout 600
 
 bundle=$root/build/ci/plugin/Nimbra_artefacts/Release/VST3/Nimbra.vst3
 pluginval_build=$root/../shared/pluginval/build.sh

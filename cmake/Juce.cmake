@@ -3,13 +3,7 @@
 # the grain engine needs, and nimbra_juce (everything else: GUI, plug-in hosting and wrapping,
 # devices), which the plug-in, the editor, the tests and the tools link on top of it.
 
-set(nimbra_juce_version "8.0.6+ds-2")
-include(SetupCache)
-nimbra_default_to_setup_cache(NIMBRA_JUCE_DIR "juce-${nimbra_juce_version}")
-if(NOT EXISTS "${NIMBRA_JUCE_DIR}/modules/juce_core/juce_core.h")
-    message(FATAL_ERROR "No JUCE 8 tree at '${NIMBRA_JUCE_DIR}'. Run scripts/setup.sh, or pass -DNIMBRA_JUCE_DIR=<your JUCE 8 checkout>.")
-endif()
-message(STATUS "Nimbra: JUCE from ${NIMBRA_JUCE_DIR}")
+include(JuceSource)
 
 add_subdirectory("${NIMBRA_JUCE_DIR}" juce EXCLUDE_FROM_ALL)
 

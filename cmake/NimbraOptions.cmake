@@ -3,6 +3,7 @@
 
 option(NIMBRA_BUILD_TESTS "Build the GoogleTest suites" OFF)
 option(NIMBRA_BUILD_BENCH "Build the Google Benchmark programs" OFF)
+option(NIMBRA_FUZZ "Build only the fuzz targets of the untrusted-input readers (clang, libFuzzer, ASan+UBSan)" OFF)
 option(NIMBRA_LOG_ASSERTIONS "Keep JUCE assertions active (and logged) in optimised builds" OFF)
 
 set(NIMBRA_JUCE_DIR "" CACHE PATH "A JUCE 8 source tree; empty means the one scripts/setup.sh fetched")

@@ -17,7 +17,8 @@ packages=(cmake ninja-build ccache g++ pkg-config dpkg-dev xz-utils
           libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev
           libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
           libjpeg-dev libpng-dev zlib1g-dev libcurl4-openssl-dev
-          libgtest-dev libgmock-dev libbenchmark-dev libsndfile1-dev libsoxr-dev
+          libgtest-dev libgmock-dev libbenchmark-dev libsndfile1-dev libsoxr-dev libexpat1-dev
+          clang libclang-rt-14-dev
           lilv-utils serdi sordi lv2-dev
           xvfb xauth python3 clang-format debian-archive-keyring)
 

@@ -1,6 +1,7 @@
 #include "ql/audio/AudioProcessor.h"
 
 #include "ql/audio/StateBlob.h"
+#include "ql/xml/XmlReader.h"
 
 namespace ql
 {
@@ -115,9 +116,12 @@ void AudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         StateBlob::write (*xml, destData);
 }
 
+// The blob comes from the host's project file: hostile until the reader has checked it.
 void AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (sizeInBytes <= 0)
+        return;
+    const auto xml = xml::XmlReader::parseBinary (data, static_cast<std::size_t> (sizeInBytes));
     if (xml == nullptr || !xml->hasTagName (StateIds::state.toString()))
         return;
 

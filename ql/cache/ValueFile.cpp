@@ -1,5 +1,8 @@
 #include "ql/cache/ValueFile.h"
 
+#include "ql/xml/BoundedFile.h"
+#include "ql/xml/XmlReader.h"
+
 namespace ql::cache
 {
 namespace
@@ -88,12 +91,15 @@ bool ValueFile::writeTo (const juce::File& target)
     return temporary.overwriteTargetFileWithTemporary();
 }
 
+// The file is only ever read within its bound: a folder, a pipe or a device at its place, or
+// a file that grows while it is read, counts as unreadable.
 bool ValueFile::readFrom (const juce::File& source)
 {
-    if (source.getSize() > maxFileBytes)
+    const auto content = xml::BoundedFile::read (source, maxFileBytes);
+    if (!content.has_value())
         return false;
 
-    const auto element = parseEncodedText (source.loadFileAsString());
+    const auto element = xml::XmlReader::parseEncodedText (content->getData(), content->getSize());
     if (element == nullptr)
         return false;
 
@@ -102,27 +108,5 @@ bool ValueFile::readFrom (const juce::File& source)
     for (int i = 0; i < element->getNumAttributes(); ++i)
         NamedValueSet::set (element->getAttributeName (i), element->getAttributeValue (i));
     return true;
-}
-
-std::unique_ptr<juce::XmlElement> ValueFile::parseEncodedText (const juce::String& text)
-{
-    // The encoding starts with the decoded size; refuse sizes the text cannot hold before the
-    // decoder reserves them, so a damaged file cannot ask for gigabytes.
-    const auto dot = text.indexOfChar ('.');
-    const auto count = text.substring (0, dot);
-    if (dot <= 0 || !count.containsOnly ("0123456789") || count.length() > 9)
-        return {};
-    constexpr int bitsPerByte = 8;
-    constexpr int bitsPerCharacter = 6;
-    const auto encodedBits = static_cast<juce::int64> (text.length() - dot - 1) * bitsPerCharacter;
-    if (count.getLargeIntValue() * bitsPerByte > encodedBits + bitsPerByte)
-        return {};
-
-    juce::MemoryBlock bytes;
-    if (!bytes.fromBase64Encoding (text))
-        return {};
-
-    return juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()),
-                                                   static_cast<int> (bytes.getSize())));
 }
 } // namespace ql::cache

@@ -29,14 +29,13 @@ public:
     static juce::File defaultLocation (const ProductIdentity& identity, const juce::String& storeName);
 
     // A file larger than this is not a settings file, whatever it holds.
-    static constexpr juce::int64 maxFileBytes = 1 << 20;
+    static constexpr std::size_t maxFileBytes = 1 << 20;
 
 private:
     bool writeTo (const juce::File& target);
     bool readFrom (const juce::File& source);
 
     juce::String toEncodedText() const;
-    static std::unique_ptr<juce::XmlElement> parseEncodedText (const juce::String& text);
 
     juce::CriticalSection valuesLock;
 };

@@ -1,6 +1,7 @@
 #include "ql/presets/PresetLibrary.h"
 
 #include "ql/audio/AudioProcessorStateHolder.h"
+#include "ql/presets/PresetFile.h"
 
 #include <random>
 
@@ -105,25 +106,9 @@ PresetLibrary::Catalogue PresetLibrary::rescan()
     return catalogue;
 }
 
-std::unique_ptr<juce::XmlElement> PresetLibrary::parsePresetFile (const juce::File& file)
-{
-    juce::FileInputStream in (file);
-    if (!in.openedOk() || in.getTotalLength() > maxPresetBytes)
-        return {};
-
-    // Read at most one byte past the limit, so a file that grows meanwhile is still refused.
-    juce::MemoryBlock bytes;
-    in.readIntoMemoryBlock (bytes, static_cast<juce::pointer_sized_int> (maxPresetBytes + 1));
-    if (static_cast<juce::int64> (bytes.getSize()) > maxPresetBytes)
-        return {};
-
-    return juce::parseXML (
-        juce::String::createStringFromData (bytes.getData(), static_cast<int> (bytes.getSize())));
-}
-
 std::optional<juce::ValueTree> PresetLibrary::readPreset (const juce::File& file)
 {
-    const auto xml = parsePresetFile (file);
+    const auto xml = PresetFile::parse (file);
     if (xml == nullptr || !xml->hasTagName (StateIds::parameters.toString()))
         return std::nullopt;
 

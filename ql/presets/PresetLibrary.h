@@ -75,11 +75,6 @@ public:
     // that are not finite numbers are dropped, so those parameters keep their current value.
     static std::optional<juce::ValueTree> readPreset (const juce::File& file);
 
-    // The one place a preset file's bytes are read (bounded by maxPresetBytes) and parsed: the
-    // document as written, for a reader that judges its values itself (the offline renderer
-    // refuses a preset with a value that is not a number).
-    static std::unique_ptr<juce::XmlElement> parsePresetFile (const juce::File& file);
-
     // Makes the file the current preset and gives the parameters its values; a parameter the file
     // lacks keeps its value. Returns false, changing nothing, when the file is not a preset.
     bool load (const juce::File& file);
@@ -127,8 +122,6 @@ public:
     static constexpr const char* userCategoryName = "User";
     // Changes in this long after a load are the parameters taking the loaded values.
     static constexpr juce::uint32 loadSettleMs = 500;
-    // A preset holds a few dozen parameters; anything this large is not one.
-    static constexpr juce::int64 maxPresetBytes = 1 << 20;
 
 private:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;

@@ -8,7 +8,7 @@ namespace nimbra::test
 {
 // A bare LV2 host on lilv, doing what JUCE's LV2 host never does: it connects only the ports a
 // plug-in requires (every port not marked optional) and leaves each optional one unconnected,
-// as the LV2 specification allows any host to. It runs the plug-in on blocks of its audio ports.
+// as the LV2 standard allows any host to. It runs the plug-in on blocks of its audio ports.
 class Lv2PortHost
 {
 public:

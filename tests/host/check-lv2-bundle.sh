@@ -11,7 +11,7 @@ set -euo pipefail
 bundle=${1:?usage: check-lv2-bundle.sh BUNDLE PLUGIN_URI KNOWN_FINDINGS}
 uri=${2:?usage: check-lv2-bundle.sh BUNDLE PLUGIN_URI KNOWN_FINDINGS}
 known_findings=${3:?usage: check-lv2-bundle.sh BUNDLE PLUGIN_URI KNOWN_FINDINGS}
-# lv2-dev installs the LV2 specifications here; lilv reads the plug-in classes' labels from them.
+# lv2-dev installs the LV2 schemas here; lilv reads the plug-in classes' labels from them.
 schemas=/usr/lib/lv2
 
 failures=0
@@ -31,7 +31,7 @@ installed=$scratch/lv2/$(basename "$bundle")
 listed=$(LV2_PATH=$scratch/lv2 lv2ls)
 [[ $listed == "$uri" ]] || fail "lv2ls lists '$listed', expected $uri"
 
-# Description, with the specifications beside it as a host's LV2_PATH has them.
+# Description, with the schemas beside it as a host's LV2_PATH has them.
 info=$(LV2_PATH=$scratch/lv2:$schemas lv2info "$uri") || fail "lv2info cannot describe $uri"
 expect_info()
 {

@@ -1,7 +1,10 @@
 #include "plugin/NimbraAudioProcessor.h"
 #include "plugin/ParameterIds.h"
+#include "tests/support/HostileXml.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 namespace
 {
@@ -163,6 +166,24 @@ TEST_F (PluginState, BlobsThatAreNotAStateChangeNothing)
         restore (processor, blob);
         EXPECT_EQ (stateOf (processor), before);
         EXPECT_FALSE (processor.getProperties().hasProperty (ql::StateIds::dirty));
+    }
+}
+
+// Hosts hand over whatever a project file holds: none of it may crash, hang or half-restore.
+TEST_F (PluginState, HostileBlobsChangeNothingAndReturnQuickly)
+{
+    set (ParameterIds::density, 40.0f);
+    giveAttributes();
+    const auto before = stateOf (processor);
+
+    for (const auto& hostile : nimbra::test::HostileXml::stateBlobs())
+    {
+        SCOPED_TRACE (hostile.description);
+        const auto start = std::chrono::steady_clock::now();
+        processor.setStateInformation (hostile.bytes.data(), static_cast<int> (hostile.bytes.size()));
+        const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT (seconds, nimbra::test::HostileXml::secondsAllowedFor (hostile.bytes.size()));
+        EXPECT_EQ (stateOf (processor), before);
     }
 }
 

@@ -4,7 +4,7 @@
 
 #include "ql/audio/AudioProcessorStateHolder.h"
 #include "ql/audio/StateBlob.h"
-#include "ql/presets/PresetLibrary.h"
+#include "ql/presets/PresetFile.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -91,7 +91,7 @@ juce::MemoryBlock PresetState::hostStateFor (const juce::File& presetFile)
 {
     if (!presetFile.existsAsFile())
         throw ToolError { ToolError::badInput, "no preset file at " + presetFile.getFullPathName() };
-    auto parameters = ql::PresetLibrary::parsePresetFile (presetFile);
+    auto parameters = ql::PresetFile::parse (presetFile);
     if (parameters == nullptr || !parameters->hasTagName (ids::parameters.toString()))
         refuse (presetFile, "is not a Nimbra preset");
     checkParameters (*parameters, presetFile);

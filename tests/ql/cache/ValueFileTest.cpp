@@ -1,10 +1,17 @@
 #include "ql/cache/ValueFile.h"
+#include "tests/support/HostileXml.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <thread>
+
+#if !JUCE_WINDOWS
+#include <sys/stat.h>
+#endif
 
 namespace
 {
@@ -102,6 +109,45 @@ TEST_F (ValueFileTest, UnreadableFilesLeaveTheSetEmptyAndAreReplacedOnSave)
         EXPECT_TRUE (decodedContent().contains ("<Settings Theme=\"1\"/>"));
     }
 }
+
+TEST_F (ValueFileTest, HostileFilesLeaveTheSetEmptyQuickly)
+{
+    for (const auto& hostile : nimbra::test::HostileXml::settingsTexts())
+    {
+        SCOPED_TRACE (hostile.description);
+        folder.createDirectory();
+        ASSERT_TRUE (file.replaceWithData (hostile.bytes.data(), hostile.bytes.size()));
+        ql::cache::ValueFile store { file };
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE (store.loadFromDisk());
+        const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT (seconds, nimbra::test::HostileXml::secondsAllowedFor (hostile.bytes.size()));
+        EXPECT_EQ (store.size(), 0);
+    }
+}
+
+#if JUCE_LINUX
+// Whatever sits at the settings path, creating a plug-in must not wait on it or read it for ever.
+TEST_F (ValueFileTest, AFolderAPipeOrADeviceAtThePathIsUnreadable)
+{
+    folder.createDirectory();
+    const std::function<bool()> makers[] = {
+        [this] { return file.createDirectory().wasOk(); },
+        [this] { return mkfifo (file.getFullPathName().toRawUTF8(), 0600) == 0; },
+        [this] { return juce::File ("/dev/zero").createSymbolicLink (file, true); },
+    };
+
+    for (const auto& make : makers)
+    {
+        file.deleteRecursively();
+        ASSERT_TRUE (make());
+        ql::cache::ValueFile store { file };
+        EXPECT_FALSE (store.loadFromDisk());
+        EXPECT_EQ (store.size(), 0);
+    }
+    file.deleteRecursively();
+}
+#endif
 
 TEST_F (ValueFileTest, AnyRootElementLoadsItsAttributesAndReplacesTheSet)
 {

@@ -1,8 +1,17 @@
 #include "ql/presets/PresetLibrary.h"
+#include "ql/presets/PresetFile.h"
 #include "tests/ql/support/PresetFixture.h"
+#include "tests/support/HostileXml.h"
 #include "tests/support/ParameterHelpers.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+#if !JUCE_WINDOWS
+#include <sys/stat.h>
+#endif
 
 namespace
 {
@@ -164,33 +173,58 @@ TEST_F (PresetLibraryTest, LoadTakesFiniteValuesAndLeavesTheRestAsTheyWere)
     }
 }
 
-TEST_F (PresetLibraryTest, FilesThatAreNotPresetsChangeNothing)
+// Presets come from forums and mail: whatever sits at a preset's path, a load must leave the
+// parameters as they were, without a crash, a wait or a read of more than a preset can hold.
+TEST_F (PresetLibraryTest, FilesThatAreNotPresetsChangeNothingQuickly)
 {
     userFolder().createDirectory();
-    const auto make = [this] (const char* name, const juce::String& text)
+    std::vector<std::pair<std::string, juce::File>> notPresets;
+    const auto make = [&] (const std::string& description, const std::string& bytes)
     {
-        const auto file = userFolder().getChildFile (name);
-        EXPECT_TRUE (file.replaceWithText (text));
-        return file;
+        const auto file = userFolder().getChildFile ("Not" + juce::String (notPresets.size()) + ".flavor");
+        // Replacing a file's content with nothing deletes it; an empty file is a case of its own.
+        EXPECT_TRUE (bytes.empty() ? file.create().wasOk()
+                                   : file.replaceWithData (bytes.data(), bytes.size()));
+        notPresets.emplace_back (description, file);
     };
-    const juce::File notPresets[] = {
-        make ("Cut.flavor", "<Parameters><PARAM id="),
-        make ("State.flavor", "<State><PARAM id=\"Mix\" value=\"0.1\"/></State>"),
-        make ("Empty.flavor", ""),
-        make ("Huge.flavor", "<Parameters><PARAM id=\"Mix\" value=\"0.1\"/>" +
-                                 juce::String::repeatedString ("<!-- padding -->", 70000) + "</Parameters>"),
-        userFolder().getChildFile ("Missing.flavor"),
-        userFolder(),
-    };
+    make ("a truncated document", "<Parameters><PARAM id=");
+    make ("a state instead of a preset", "<State><PARAM id=\"Mix\" value=\"0.1\"/></State>");
+    make ("an empty file", "");
+    make ("a document beyond a megabyte",
+          "<Parameters><PARAM id=\"Mix\" value=\"0.1\"/>" +
+              juce::String::repeatedString ("<!-- padding -->", 70000).toStdString() + "</Parameters>");
+    for (const auto& hostile : nimbra::test::HostileXml::documents ("Parameters"))
+        make (hostile.description, hostile.bytes);
+
+    // Hundreds of megabytes on disk (sparse, so the test writes next to nothing).
+    constexpr std::uintmax_t hugeBytes = 300u << 20;
+    const auto huge = userFolder().getChildFile ("Huge.flavor");
+    ASSERT_TRUE (huge.create());
+    std::filesystem::resize_file (huge.getFullPathName().toStdString(), hugeBytes);
+    notPresets.emplace_back ("a file of hundreds of megabytes", huge);
+    notPresets.emplace_back ("a missing file", userFolder().getChildFile ("Missing.flavor"));
+    notPresets.emplace_back ("a folder", userFolder());
+#if JUCE_LINUX
+    const auto pipe = userFolder().getChildFile ("Pipe.flavor");
+    ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    notPresets.emplace_back ("a pipe", pipe);
+    const auto device = userFolder().getChildFile ("Device.flavor");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (device, true));
+    notPresets.emplace_back ("a link to an endless device", device);
+#endif
 
     const auto kept = writePreset (userFolder().getChildFile ("Kept.flavor"), "0.4");
     ASSERT_TRUE (library.load (kept));
     Events events;
     library.addListener (&events);
-    for (const auto& file : notPresets)
+    for (const auto& [description, file] : notPresets)
     {
-        EXPECT_FALSE (library.load (file)) << file.getFileName();
-        EXPECT_FLOAT_EQ (mix(), 0.4f) << file.getFileName();
+        SCOPED_TRACE (description);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE (library.load (file));
+        const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT (seconds, nimbra::test::HostileXml::secondsAllowedFor (ql::PresetFile::limits.maxBytes));
+        EXPECT_FLOAT_EQ (mix(), 0.4f);
         EXPECT_EQ (current(), kept.getFullPathName());
     }
     EXPECT_EQ (events.loaded, 0);

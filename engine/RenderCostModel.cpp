@@ -11,6 +11,9 @@ constexpr double answerRecovery = 1.0 / 64.0;
 constexpr double minimumMeasuredWork = 1024.0;
 // One answer longer than this (a worker descheduled for a while) counts as this long.
 constexpr double longestAnswerSeconds = 1.0e-3;
+// A serial block that took longer than this many times the estimate was most likely interrupted
+// (the audio thread descheduled), and counts as this many times.
+constexpr double largestCostStep = 2.0;
 } // namespace
 
 bool RenderCostModel::pays (double work, int threads) noexcept
@@ -37,7 +40,10 @@ void RenderCostModel::renderedSerially (double work, juce::int64 ticks) noexcept
     if (work < minimumMeasuredWork)
         return;
     const auto measured = static_cast<double> (ticks) / work;
-    ticksPerWork = ticksPerWork == 0.0 ? measured : ticksPerWork + costSmoothing * (measured - ticksPerWork);
+    if (ticksPerWork == 0.0)
+        ticksPerWork = measured;
+    else
+        ticksPerWork += costSmoothing * (std::min (measured, largestCostStep * ticksPerWork) - ticksPerWork);
 }
 
 void RenderCostModel::renderedInParallel (juce::int64 ticks) noexcept

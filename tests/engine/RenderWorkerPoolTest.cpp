@@ -155,6 +155,10 @@ TEST (RenderCostModel, SplitsOnlyWorkThatSavesMoreThanThePoolTakesToAnswer)
     EXPECT_FALSE (model.pays (131072.0, 1));
     EXPECT_FALSE (model.pays (6144.0, threads)); // 12 voices, 256-sample blocks, stereo
 
+    // A serial block the audio thread spent mostly descheduled says little about the grains.
+    model.renderedSerially (6144.0, ticksOf (0.005));
+    EXPECT_FALSE (model.pays (6144.0, threads));
+
     // The pool answers after 400 microseconds, again and again: the same block stays serial.
     for (int block = 0; block < 40; ++block)
         model.renderedInParallel (ticksOf (400.0e-6));

@@ -136,8 +136,23 @@ void GrainMixer::renderItem (int item, Lane lane) noexcept
 {
     const auto from = item * rangeLength;
     const auto to = std::min (from + rangeLength, sharedSamples);
-    const auto& channels = lane == Lane::worker ? workerMixChannels : outputChannels;
-    renderSamples (sharedBlocks, sharedMemory, { channels.data(), sharedChannels }, from, to);
+    if (lane == Lane::caller)
+    {
+        renderSamples (sharedBlocks, sharedMemory, { outputChannels.data(), sharedChannels }, from, to);
+        return;
+    }
+
+    // A worker the caller overtook stops at the next grain: its range is the caller's now, and
+    // the audio thread goes on recording into the memory this range reads.
+    const GrainRenderer::Output target { workerMixChannels.data(), sharedChannels };
+    for (int channel = 0; channel < target.numChannels; ++channel)
+        juce::FloatVectorOperations::clear (target.channels[channel] + from, to - from);
+    for (const auto& block : sharedBlocks)
+    {
+        if (!isStillWorkersItem (item))
+            return;
+        GrainRenderer::render (block, sharedMemory, target, from, to);
+    }
 }
 
 // A few ranges per thread, so that a worker that wakes late still takes a share, and no more

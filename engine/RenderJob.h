@@ -10,7 +10,7 @@
 // The pool's workers render into the workers' lane, the caller into its own, so that results
 // never depend on who rendered: the caller may take over an item a descheduled worker claimed
 // and finish the block without it, and the late worker then writes only into a lane the caller
-// no longer reads. The owner keeps whatever the items read unchanged until isIdle() says no
+// no longer reads. The owner keeps whatever the items read in place until isIdle() says no
 // worker is still inside an item (RenderWorkerPool::run checks it), and waits for that with
 // RenderWorkerPool::release before it frees or resizes any of it.
 //
@@ -51,6 +51,14 @@ public:
 
     // True when no worker is inside an item (or about to claim one) of this job.
     bool isIdle() const noexcept { return visitors.load (std::memory_order_acquire) == 0; }
+
+protected:
+    // For renderItem on a worker: false once the caller has taken the item over, so a late
+    // worker can stop early. Relaxed: it only cuts wasted work short.
+    bool isStillWorkersItem (int item) const noexcept
+    {
+        return items[static_cast<size_t> (item)].load (std::memory_order_relaxed) == workerClaimed;
+    }
 
 private:
     friend class RenderWorkerPool;

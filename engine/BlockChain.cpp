@@ -1,5 +1,7 @@
 #include "engine/BlockChain.h"
 
+#include "engine/SilentSamples.h"
+
 namespace
 {
 constexpr double gainRampSeconds = 0.01;
@@ -79,6 +81,12 @@ std::optional<BlockChain::Levels> BlockChain::process (const juce::dsp::AudioBlo
 BlockChain::Levels BlockChain::processPiece (const juce::dsp::AudioBlock<float>& host,
                                              const EngineSettings& settings) noexcept
 {
+    if (canPassSilence (host))
+    {
+        passSilence (host, settings);
+        return {};
+    }
+
     const auto numSamples = static_cast<int> (host.getNumSamples());
     const auto main = blockOf (mainBuffer, numSamples);
     const auto wet = blockOf (wetBuffer, numSamples);
@@ -115,6 +123,27 @@ BlockChain::Levels BlockChain::processPiece (const juce::dsp::AudioBlock<float>&
         juce::FloatVectorOperations::add (host.getChannelPointer (channel), wet.getChannelPointer (channel),
                                           numSamples);
     return levels;
+}
+
+bool BlockChain::canPassSilence (const juce::dsp::AudioBlock<float>& host) const noexcept
+{
+    return skipsSilence && !inputGain.isSmoothing() && !outputGain.isSmoothing() && echo.isSilent() &&
+           engine.canPassSilence (static_cast<size_t> (wetBuffer.getNumChannels())) &&
+           SilentSamples::holdsOnlyZeros (host);
+}
+
+// The engine's +0 stays +0 through the mix and the output gain (neither is negative), and the
+// input's zeros times the dry gain plus +0 give +0; a channel without grains keeps its zeros.
+void BlockChain::passSilence (const juce::dsp::AudioBlock<float>& host,
+                              const EngineSettings& settings) noexcept
+{
+    const auto numSamples = static_cast<int> (host.getNumSamples());
+    echo.passSilence (numSamples, settings.delay.samples, settings.echoFeedback);
+    engine.passSilence (static_cast<size_t> (wetBuffer.getNumChannels()), numSamples, settings);
+
+    const auto withGrains =
+        std::min (host.getNumChannels(), static_cast<size_t> (wetBuffer.getNumChannels()));
+    host.getSubsetChannelBlock (0, withGrains).clear();
 }
 
 // Mid/side: 1 keeps the image, 0 folds it to the mono sum, 2 leaves only the side signal.

@@ -15,6 +15,11 @@
 // engine records that copy and plays its grains; output meter; the grains, after the output
 // gain, mixed with the untouched input by an equal-power law.
 //
+// A silent block through a chain with nothing left to play (a silent echo line and recording,
+// an output stage at rest, gains not ramping) comes out as +0 on the channels the grains reach
+// and as it came on any others; then only the bookkeeping runs: glides, voice requests and
+// draws, the grains' positions and the envelopes.
+//
 // Threads: prepare and process on the audio thread, never overlapping, with denormals flushed
 // by the caller; process allocates nothing. requestClear and seedGenerators may be called from
 // any thread: the clear action is carried out by the audio thread at the start of its next
@@ -52,11 +57,23 @@ public:
 
     void seedGenerators (std::uint32_t seed) { engine.seedGenerators (seed); }
 
+    // Off, the echo and the engine compute every block in full, silent or not; for tests, which
+    // compare both ways bit for bit.
+    void setSkipsSilence (bool shouldSkip) noexcept
+    {
+        skipsSilence = shouldSkip;
+        echo.setSkipsSilence (shouldSkip);
+        engine.setSkipsSilence (shouldSkip);
+    }
+    const FeedbackDelay& getEcho() const noexcept { return echo; }
+
     GrainEngine& getEngine() noexcept { return engine; }
     const GrainEngine& getEngine() const noexcept { return engine; }
 
 private:
     Levels processPiece (const juce::dsp::AudioBlock<float>& host, const EngineSettings& settings) noexcept;
+    bool canPassSilence (const juce::dsp::AudioBlock<float>& host) const noexcept;
+    void passSilence (const juce::dsp::AudioBlock<float>& host, const EngineSettings& settings) noexcept;
     void applyPreWidth (const juce::dsp::AudioBlock<float>& main, float width) noexcept;
     float levelOf (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) const noexcept;
     static void replaceNonFiniteSamples (const juce::dsp::AudioBlock<float>& block) noexcept;
@@ -75,4 +92,5 @@ private:
     // Set by any thread, taken by the audio thread at a block's start. Relaxed: the request
     // carries no data, and the audio thread writes everything the clear touches.
     std::atomic<bool> clearRequested { false };
+    bool skipsSilence = true;
 };

@@ -25,17 +25,20 @@ void ChannelOutputStage::prepare (const juce::dsp::ProcessSpec& spec)
     dynamics.prepare (monoSpec, { compressorThresholdDb, compressorRatio, compressorAttackMs,
                                   compressorReleaseMs, limiterThresholdDb, limiterReleaseMs });
 
-    lowPass.prepare (monoSpec);
-    highPass.prepare (monoSpec);
     lowPass.reset();
     highPass.reset();
 }
 
 void ChannelOutputStage::process (const juce::dsp::AudioBlock<float>& channel) noexcept
 {
-    auto block = channel;
-    const juce::dsp::ProcessContextReplacing<float> context { block };
-    lowPass.process (context);
-    highPass.process (context);
-    dynamics.process (block.getChannelPointer (0), static_cast<int> (block.getNumSamples()));
+    auto* samples = channel.getChannelPointer (0);
+    const auto numSamples = static_cast<int> (channel.getNumSamples());
+    lowPass.process (samples, numSamples);
+    highPass.process (samples, numSamples);
+    dynamics.process (samples, numSamples);
+}
+
+bool ChannelOutputStage::isAtRest() const noexcept
+{
+    return lowPass.isAtRest() && highPass.isAtRest() && dynamics.isAtRest();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/DynamicsChain.h"
+#include "engine/SecondOrderFilter.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -10,6 +11,9 @@
 // Each channel owns its filter memory and its dynamics' envelopes and output glide, which
 // follow exactly the path they would in one multi-channel processor: channels can then be
 // processed on different threads with the same result bit for bit.
+//
+// At rest (filter states zero, the limiter's volume not gliding) a block of +0 comes out as +0
+// and leaves the filters as they were: passSilence then only lets the envelopes fall.
 //
 // Threads: prepare outside processing or on the audio thread before it; process on any one
 // thread at a time, while nobody writes the shared coefficients. process allocates nothing.
@@ -24,8 +28,12 @@ public:
     void prepare (const juce::dsp::ProcessSpec& spec);
     void process (const juce::dsp::AudioBlock<float>& channel) noexcept;
 
+    bool isAtRest() const noexcept;
+    // As process on numSamples samples of +0, which come out as +0, while at rest.
+    void passSilence (int numSamples) noexcept { dynamics.passSilence (numSamples); }
+
 private:
-    juce::dsp::IIR::Filter<float> lowPass;
-    juce::dsp::IIR::Filter<float> highPass;
+    SecondOrderFilter lowPass;
+    SecondOrderFilter highPass;
     DynamicsChain dynamics;
 };

@@ -9,6 +9,11 @@
 // Relative position p lives at (base + trunc(p)) mod S; after each block's record the newest
 // sample sits at R - 1 and the oldest valid one at -2048.
 //
+// It also knows when it holds nothing but zeros: it counts the positions written with zeros
+// since the last one that was not. A zero may be negative (-0 can be recorded or fed back);
+// that never reaches anyone, since a grain adds its reads onto an output cleared to +0 and
+// +0 plus either zero is +0.
+//
 // Threads: the audio thread alone (prepare, record, feedback, clear); grain renderers on the
 // render pool read it through a view while nobody writes it. Only prepare allocates.
 class DelayMemory
@@ -29,18 +34,27 @@ public:
     // Adds amount times the block onto the positions the last record wrote.
     void addFeedback (const juce::dsp::AudioBlock<float>& output, float amount) noexcept;
 
+    // True while every sample holds a zero: every grain then reads exact zeros.
+    bool isSilent() const noexcept { return silentPositions >= buffer.getNumSamples(); }
+
     DelayMemoryView view() const noexcept;
     int getRecordLength() const noexcept { return recordLength; }
     int getBasePosition() const noexcept { return basePosition; }
     const juce::AudioBuffer<float>& getBuffer() const noexcept { return buffer; }
 
 private:
-    // Calls write (memory sample, block sample) for every sample of the block and the position
-    // the last record gave it, over the channels both have.
+    // Calls write (memory samples, block samples, count) for the stretches of memory the last
+    // record gave the block, over the channels both have.
     template <typename Write>
     void forEachRecordedPosition (const juce::dsp::AudioBlock<float>& block, Write write) noexcept;
+    // The channels of block that land in the memory.
+    juce::dsp::AudioBlock<float>
+    recordedChannelsOf (const juce::dsp::AudioBlock<float>& block) const noexcept;
 
     juce::AudioBuffer<float> buffer;
     int recordLength = 0;
     int basePosition = 0;
+    // The newest positions written with zeros only, counted back from R - 1; the whole memory
+    // once it reaches its length. Counted per block: a block with any sound counts none.
+    int silentPositions = 0;
 };

@@ -18,24 +18,36 @@ constexpr float silenceDb = -100.0f;
 // What a fresh juce::dsp::Limiter holds before its first setThreshold and setRelease.
 constexpr float initialLimiterThresholdDb = -10.0f;
 constexpr float initialLimiterReleaseMs = 100.0f;
+
+PeakCompressor::Settings secondStageSettings (float thresholdDb, float releaseMs)
+{
+    return { thresholdDb, secondStageRatio, secondStageAttackMs, releaseMs };
+}
+
+// The first stage's makeup and the second stage's threshold taken back out.
+float makeupVolumeFor (float thresholdDb)
+{
+    const auto ratioInverse = 1.0f / firstStageRatio;
+    auto gain = static_cast<float> (std::pow (
+        10.0, firstStageMakeupDb * (1.0 - static_cast<double> (ratioInverse)) / decibelsPerPowerOfTen));
+    gain *= juce::Decibels::decibelsToGain (-thresholdDb, silenceDb);
+    return gain;
+}
 } // namespace
 
 // Follows juce::dsp::Limiter's prepare and then the engine's two setter calls, in that order,
 // so the makeup volume starts its glide from the same place.
 void DynamicsChain::prepare (const juce::dsp::ProcessSpec& spec, const Settings& settings)
 {
-    compressor.prepare (spec);
-    compressor.setRatio (settings.compressorRatio);
-    compressor.setThreshold (settings.compressorThresholdDb);
-    compressor.setAttack (settings.compressorAttackMs);
-    compressor.setRelease (settings.compressorReleaseMs);
-
-    limiterFirstStage.prepare (spec);
-    limiterSecondStage.prepare (spec);
-    configureLimiter (initialLimiterThresholdDb, initialLimiterReleaseMs);
-    limiterFirstStage.reset();
-    limiterSecondStage.reset();
-    limiterVolume.reset (spec.sampleRate, volumeRampSeconds);
+    const auto sampleRate = spec.sampleRate;
+    compressor.prepare (sampleRate, { settings.compressorThresholdDb, settings.compressorRatio,
+                                      settings.compressorAttackMs, settings.compressorReleaseMs });
+    limiterFirstStage.prepare (
+        sampleRate, { firstStageThresholdDb, firstStageRatio, firstStageAttackMs, firstStageReleaseMs });
+    limiterSecondStage.prepare (sampleRate,
+                                secondStageSettings (initialLimiterThresholdDb, initialLimiterReleaseMs));
+    limiterVolume.setTargetValue (makeupVolumeFor (initialLimiterThresholdDb));
+    limiterVolume.reset (sampleRate, volumeRampSeconds);
 
     configureLimiter (settings.limiterThresholdDb, initialLimiterReleaseMs);
     configureLimiter (settings.limiterThresholdDb, settings.limiterReleaseMs);
@@ -43,33 +55,30 @@ void DynamicsChain::prepare (const juce::dsp::ProcessSpec& spec, const Settings&
 
 void DynamicsChain::configureLimiter (float thresholdDb, float releaseMs)
 {
-    limiterFirstStage.setThreshold (firstStageThresholdDb);
-    limiterFirstStage.setRatio (firstStageRatio);
-    limiterFirstStage.setAttack (firstStageAttackMs);
-    limiterFirstStage.setRelease (firstStageReleaseMs);
-
-    limiterSecondStage.setThreshold (thresholdDb);
-    limiterSecondStage.setRatio (secondStageRatio);
-    limiterSecondStage.setAttack (secondStageAttackMs);
-    limiterSecondStage.setRelease (releaseMs);
-
-    const auto ratioInverse = 1.0f / firstStageRatio;
-    auto gain = static_cast<float> (std::pow (
-        10.0, firstStageMakeupDb * (1.0 - static_cast<double> (ratioInverse)) / decibelsPerPowerOfTen));
-    gain *= juce::Decibels::decibelsToGain (-thresholdDb, silenceDb);
-    limiterVolume.setTargetValue (gain);
+    limiterSecondStage.configure (secondStageSettings (thresholdDb, releaseMs));
+    limiterVolume.setTargetValue (makeupVolumeFor (thresholdDb));
 }
 
 void DynamicsChain::process (float* samples, int numSamples) noexcept
 {
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto compressed = compressor.processSample (0, samples[i]);
-        const auto limited = limiterFirstStage.processSample (0, compressed);
-        samples[i] = limiterSecondStage.processSample (0, limited);
+        const auto compressed = compressor.processSample (samples[i]);
+        const auto limited = limiterFirstStage.processSample (compressed);
+        samples[i] = limiterSecondStage.processSample (limited);
     }
 
     float* const channels[] = { samples };
     juce::dsp::AudioBlock<float> { channels, 1, static_cast<size_t> (numSamples) }.multiplyBy (limiterVolume);
     juce::FloatVectorOperations::clip (samples, samples, -1.0f, 1.0f, numSamples);
+}
+
+// Each stage turns +0 into +0 whatever its gain, the volume (not gliding) multiplies it by a
+// constant and the clip keeps it: the block stays as it is, and only the envelopes move.
+void DynamicsChain::passSilence (int numSamples) noexcept
+{
+    jassert (isAtRest());
+    compressor.passSilence (numSamples);
+    limiterFirstStage.passSilence (numSamples);
+    limiterSecondStage.passSilence (numSamples);
 }

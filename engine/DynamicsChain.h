@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/PeakCompressor.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 // The wet signal's dynamics for one channel: a compressor, then a limiter built exactly like
@@ -11,6 +13,9 @@
 // that chain settles; processed sample by sample in one pass, the three chains overlap. Every
 // compressor sees the same samples in the same order as before, so the result is the same bit
 // for bit.
+//
+// At rest (the makeup volume no longer gliding) a block of +0 comes out as +0: passSilence
+// then only lets the envelopes fall as the block would have.
 //
 // Threads: prepare outside processing or on the audio thread; process on one thread at a time.
 // process allocates nothing.
@@ -31,11 +36,15 @@ public:
     void prepare (const juce::dsp::ProcessSpec& spec, const Settings& settings);
     void process (float* samples, int numSamples) noexcept;
 
+    bool isAtRest() const noexcept { return !limiterVolume.isSmoothing(); }
+    // As process on numSamples samples of +0, which come out as +0, while at rest.
+    void passSilence (int numSamples) noexcept;
+
 private:
     void configureLimiter (float thresholdDb, float releaseMs);
 
-    juce::dsp::Compressor<float> compressor;
-    juce::dsp::Compressor<float> limiterFirstStage;
-    juce::dsp::Compressor<float> limiterSecondStage;
+    PeakCompressor compressor;
+    PeakCompressor limiterFirstStage;
+    PeakCompressor limiterSecondStage;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> limiterVolume;
 };

@@ -1,5 +1,7 @@
 #include "engine/FeedbackDelay.h"
 
+#include "engine/SilentSamples.h"
+
 void FeedbackDelay::prepare (const juce::dsp::ProcessSpec& spec)
 {
     const auto sampleRate = spec.sampleRate;
@@ -13,6 +15,8 @@ void FeedbackDelay::prepare (const juce::dsp::ProcessSpec& spec)
     const auto planLength = std::max<size_t> (1, spec.maximumBlockSize);
     taps.resize (planLength);
     feedbacks.resize (planLength);
+    lineLength = lines.front().getNumSamples();
+    silentPushes = lineLength;
 }
 
 // Blocks longer than the prepared maximum are taken in pieces the plan can hold.
@@ -24,15 +28,46 @@ void FeedbackDelay::process (const juce::dsp::AudioBlock<float>& block, float ta
     for (size_t start = 0; start < block.getNumSamples(); start += pieceLength)
     {
         const auto length = static_cast<int> (std::min (pieceLength, block.getNumSamples() - start));
-        planGlide (length, targetDelay, targetFeedback);
+        const auto piece =
+            block.getSubBlock (start, static_cast<size_t> (length)).getSubsetChannelBlock (0, numChannels);
+        const auto passes = skipsSilence && isSilent() && SilentSamples::holdsOnlyZeros (piece);
+        planGlide (length, targetDelay, targetFeedback, !passes);
+        if (passes)
+            continue;
+
         for (size_t channel = 0; channel < numChannels; ++channel)
             processChannel (lines[channel], block.getChannelPointer (channel) + start, length);
+        notePushes (piece);
     }
+}
+
+// Each pushed sample is the output sample times the feedback: zero when either is.
+void FeedbackDelay::notePushes (const juce::dsp::AudioBlock<float>& piece) noexcept
+{
+    const auto length = piece.getNumSamples();
+    if (SilentSamples::holdsOnlyZeros (piece) || SilentSamples::holdsOnlyZeros (feedbacks.data(), length))
+        silentPushes = std::min (silentPushes + static_cast<int> (length), lineLength);
+    else
+        silentPushes = 0;
+}
+
+void FeedbackDelay::passSilence (int numSamples, float targetDelay, float targetFeedback) noexcept
+{
+    jassert (isSilent());
+    const auto pieceLength = static_cast<int> (taps.size());
+    for (int start = 0; start < numSamples; start += pieceLength)
+        planGlide (std::min (pieceLength, numSamples - start), targetDelay, targetFeedback, false);
+}
+
+bool FeedbackDelay::isSilent() const noexcept
+{
+    return silentPushes >= lineLength;
 }
 
 // Every channel follows the same glide from the block's starting values, so it is computed
 // once; the values it reaches are kept for the next block.
-void FeedbackDelay::planGlide (int numSamples, float targetDelay, float targetFeedback) noexcept
+void FeedbackDelay::planGlide (int numSamples, float targetDelay, float targetFeedback,
+                               bool storePlan) noexcept
 {
     const auto maxDelay = lines.front().getMaximumDelayInSamples();
     const auto maxDelaySamples = static_cast<float> (maxDelay);
@@ -45,15 +80,21 @@ void FeedbackDelay::planGlide (int numSamples, float targetDelay, float targetFe
         if (glide.delay >= 0.0f)
             currentTap = LagrangeDelayLine::tapFor (std::min (glide.delay, maxDelaySamples), maxDelay);
 
-        taps[static_cast<size_t> (i)] = currentTap;
-        feedbacks[static_cast<size_t> (i)] = glide.feedback;
+        if (storePlan)
+        {
+            taps[static_cast<size_t> (i)] = currentTap;
+            feedbacks[static_cast<size_t> (i)] = glide.feedback;
+        }
 
         // A step that changes neither value has reached the glide's resting point (its own
         // rounding keeps it there, on or next to the target): every later step repeats it.
         if (glide.delay == previous.delay && glide.feedback == previous.feedback)
         {
-            std::fill (taps.begin() + i + 1, taps.begin() + numSamples, currentTap);
-            std::fill (feedbacks.begin() + i + 1, feedbacks.begin() + numSamples, glide.feedback);
+            if (storePlan)
+            {
+                std::fill (taps.begin() + i + 1, taps.begin() + numSamples, currentTap);
+                std::fill (feedbacks.begin() + i + 1, feedbacks.begin() + numSamples, glide.feedback);
+            }
             break;
         }
     }
@@ -76,4 +117,5 @@ void FeedbackDelay::reset() noexcept
 {
     for (auto& line : lines)
         line.reset();
+    silentPushes = lineLength;
 }

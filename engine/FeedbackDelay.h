@@ -15,6 +15,11 @@
 // where and with which weights each sample reads, are worked out once per block for all
 // channels; each channel's pass then only reads, mixes and writes.
 //
+// A line that holds only zeros, fed a block of zeros, would only hand zeros back and push
+// zeros: the block then passes as it is and the lines stay where they are (a line of zeros
+// reads the same from any position). The zeros that pass may differ in sign from the ones the
+// full pass would give; they only go into the delay memory, where that makes no difference.
+//
 // Threads: the audio thread alone (reset is how it carries out the user's clear action).
 // process and reset allocate nothing.
 class FeedbackDelay
@@ -28,6 +33,14 @@ public:
     // Silences the lines; the glide carries on from where it is.
     void reset() noexcept;
 
+    // True while every line holds only zeros.
+    bool isSilent() const noexcept;
+    // What process does with a block of zeros while the lines are silent: the glide moves on.
+    void passSilence (int numSamples, float targetDelay, float targetFeedback) noexcept;
+    // Off, every block is processed sample by sample, silent or not; for tests, which compare
+    // both ways bit for bit.
+    void setSkipsSilence (bool shouldSkip) noexcept { skipsSilence = shouldSkip; }
+
     static constexpr double maxDelaySeconds = 8.01;
     static constexpr double smoothingSeconds = 0.1;
 
@@ -38,8 +51,11 @@ private:
         float feedback = 0.0f;
     };
 
-    void planGlide (int numSamples, float targetDelay, float targetFeedback) noexcept;
+    // Moves the glide over numSamples and, with storePlan, keeps each sample's tap and feedback.
+    void planGlide (int numSamples, float targetDelay, float targetFeedback, bool storePlan) noexcept;
     void processChannel (LagrangeDelayLine& line, float* samples, int numSamples) const noexcept;
+    // Counts what the last piece pushed into the lines.
+    void notePushes (const juce::dsp::AudioBlock<float>& piece) noexcept;
 
     GlideState current;
     float smoothing = 0.01f;
@@ -49,4 +65,9 @@ private:
     // Per sample of the current piece of the block: the read setting and the feedback amount.
     std::vector<LagrangeDelayLine::Tap> taps;
     std::vector<float> feedbacks;
+    // Samples each line holds, and how many were pushed with zeros on every line since the
+    // last push of anything else, up to that length.
+    int lineLength = 0;
+    int silentPushes = 0;
+    bool skipsSilence = true;
 };

@@ -162,8 +162,7 @@ GrainBlock Grain::describeBlock (int numSamples, int numChannels) const noexcept
     block.startPosition = startPosition;
     block.remaining = static_cast<double> (remaining);
     block.fadeLength = fadeLength;
-    block.numSamples =
-        static_cast<int> (std::min (static_cast<double> (numSamples), static_cast<double> (remaining)));
+    block.numSamples = samplesPlayedIn (numSamples);
 
     constexpr float unpannedGain = 0.5f;
     if (numChannels == 2)
@@ -177,8 +176,18 @@ GrainBlock Grain::describeBlock (int numSamples, int numChannels) const noexcept
 
 void Grain::finishBlock (const GrainBlock& block) noexcept
 {
-    remaining -= block.numSamples;
-    position += block.numSamples * rate;
+    advance (block.numSamples);
+}
+
+void Grain::skipBlock (int numSamples) noexcept
+{
+    advance (samplesPlayedIn (numSamples));
+}
+
+void Grain::advance (int samplesPlayed) noexcept
+{
+    remaining -= samplesPlayed;
+    position += samplesPlayed * rate;
     if (remaining <= 0)
     {
         state.store (Finished, std::memory_order_relaxed);

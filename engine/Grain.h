@@ -6,6 +6,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <atomic>
 #include <random>
 
@@ -46,6 +47,9 @@ public:
     // (rendered by GrainRenderer, possibly on several threads), and the step past that block.
     GrainBlock describeBlock (int numSamples, int numChannels) const noexcept;
     void finishBlock (const GrainBlock& block) noexcept;
+    // Audio side, on a Playing voice: the step past a block of numSamples it was not rendered
+    // in (it would have added nothing), exactly as finishBlock after rendering it.
+    void skipBlock (int numSamples) noexcept;
 
     int getStartPosition() const noexcept { return startPosition; }
     int getRemaining() const noexcept { return remaining; }
@@ -58,6 +62,9 @@ private:
     int lengthFor (double r2) const noexcept;
     void keepWithinRecording() noexcept;
     float amplitudeFor (double r1) const noexcept;
+    // How many samples of a block of numSamples the grain plays, and the step past them.
+    int samplesPlayedIn (int numSamples) const noexcept { return std::min (numSamples, remaining); }
+    void advance (int samplesPlayed) noexcept;
 
     // Written and read by the audio thread alone while it processes; atomic so that a test or a
     // benchmark may look at a voice from another thread between blocks.

@@ -35,30 +35,75 @@ void GrainEngine::process (const juce::dsp::AudioBlock<float>& input,
         return;
     }
 
+    const auto numSamples = static_cast<int> (input.getNumSamples());
+    beginBlock (numSamples, settings);
+    memory.record (input);
+
+    // A silent recording gives every grain exact zeros to add onto an output cleared to +0: the
+    // output stays +0 and the grains only move on. Through an output stage at rest +0 stays +0,
+    // feeds nothing back and keeps its sign through the makeup gain.
+    const auto grainsSilent = skipsSilence && memory.isSilent();
+    if (grainsSilent)
+    {
+        output.clear();
+        pool.skipBlock (numSamples);
+    }
+
+    if (grainsSilent && outputStage.isAtRest (output.getNumChannels()))
+    {
+        outputStage.passSilence (output.getNumChannels(), numSamples);
+    }
+    else
+    {
+        if (!grainsSilent)
+            mixer.render (pool, memory.view(), output, settings.multiThreading);
+        outputStage.process (output);
+
+        // The processed grains are written onto the positions this block's input was recorded
+        // at, so they are heard again through later grains.
+        memory.addFeedback (output, settings.grains.feedback);
+        output.multiplyBy (makeupGain);
+    }
+    endBlock (settings);
+}
+
+// The voices' requests (and offline their draws), the filters' glides, and the memory moving
+// under the grains.
+void GrainEngine::beginBlock (int numSamples, const EngineSettings& settings) noexcept
+{
     const auto window = DelayWindow::of (settings.delay.seconds, settings.grains.delayWarp, sampleRate);
     pool.requestVoices ({ settings.grains, window, settings.syncPhase });
     if (settings.offline)
         pool.drawRequested();
 
-    const auto numSamples = static_cast<int> (input.getNumSamples());
     outputStage.glide (settings.lowPassHz, settings.highPassHz, numSamples);
 
     memory.advance (numSamples);
     pool.shiftPlaying (numSamples);
-    memory.record (input);
+}
 
-    mixer.render (pool, memory.view(), output, settings.multiThreading);
-    outputStage.process (output);
-
-    // The processed grains are written onto the positions this block's input was recorded at,
-    // so they are heard again through later grains.
-    memory.addFeedback (output, settings.grains.feedback);
-    output.multiplyBy (makeupGain);
-
-    // In real time the voices this block asked for are drawn once its audio is done, and play
-    // from the next block on.
+// In real time the voices this block asked for are drawn once its audio is done, and play from
+// the next block on.
+void GrainEngine::endBlock (const EngineSettings& settings) noexcept
+{
     if (!settings.offline)
         pool.drawRequested();
+}
+
+bool GrainEngine::canPassSilence (size_t numChannels) const noexcept
+{
+    return skipsSilence && !pool.isEmpty() && memory.isSilent() && outputStage.isAtRest (numChannels);
+}
+
+// What process does with a block of zeros here: recording zeros onto zeros changes nothing a
+// grain could read, and everything after it is passed over.
+void GrainEngine::passSilence (size_t numChannels, int numSamples, const EngineSettings& settings) noexcept
+{
+    jassert (canPassSilence (numChannels));
+    beginBlock (numSamples, settings);
+    pool.skipBlock (numSamples);
+    outputStage.passSilence (numChannels, numSamples);
+    endBlock (settings);
 }
 
 void GrainEngine::clear() noexcept

@@ -32,8 +32,21 @@ public:
     void process (const juce::dsp::AudioBlock<float>& input, const juce::dsp::AudioBlock<float>& output,
                   const EngineSettings& settings) noexcept;
 
+    // True when a block of zeros over numChannels channels would come out as +0 and leave
+    // nothing but bookkeeping behind (the recording is silent, the output stage at rest):
+    // passSilence then does what process would, without the output.
+    bool canPassSilence (size_t numChannels) const noexcept;
+    void passSilence (size_t numChannels, int numSamples, const EngineSettings& settings) noexcept;
+
     // Silences the recording at once and fades every playing grain out.
     void clear() noexcept;
+
+    // True while the recording holds only zeros: the grains then add exact zeros, and a block
+    // costs their bookkeeping alone (and the output stage's, once it has come to rest).
+    bool isSilent() const noexcept { return memory.isSilent(); }
+    // Off, every block is computed in full, silent or not; for tests, which compare both ways
+    // bit for bit.
+    void setSkipsSilence (bool shouldSkip) noexcept { skipsSilence = shouldSkip; }
 
     // Makes every voice's random sequence reproducible, now and after every later prepare.
     void seedGenerators (std::uint32_t seed) { pool.seedGenerators (seed); }
@@ -45,15 +58,19 @@ public:
     float getLowPassCutoff() const noexcept { return outputStage.getLowPassCutoff(); }
     float getHighPassCutoff() const noexcept { return outputStage.getHighPassCutoff(); }
 
-    // True when the last block's grains were rendered on the render pool, so the next block's
-    // most likely are too.
-    bool rendersInParallel() const noexcept { return mixer.renderedInParallel(); }
+    // True when the last block's grains were rendered on the render pool and the recording is
+    // not silent, so the next block's grains most likely go to the pool too.
+    bool rendersInParallel() const noexcept { return mixer.renderedInParallel() && !memory.isSilent(); }
 
 private:
+    void beginBlock (int numSamples, const EngineSettings& settings) noexcept;
+    void endBlock (const EngineSettings& settings) noexcept;
+
     DelayMemory memory;
     GrainPool pool;
     // After the memory, so that it is gone (and no worker reads the memory) before the memory.
     GrainMixer mixer;
     WetOutputStage outputStage;
     double sampleRate = 0.0; // the host rate's whole-number part, as the grains count samples
+    bool skipsSilence = true;
 };

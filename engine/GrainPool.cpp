@@ -71,6 +71,13 @@ void GrainPool::shiftPlaying (int numSamples) noexcept
             grain->shift (numSamples);
 }
 
+void GrainPool::skipBlock (int numSamples) noexcept
+{
+    for (auto& grain : grains)
+        if (grain->getState() == Playing)
+            grain->skipBlock (numSamples);
+}
+
 void GrainPool::fadeOutPlaying() noexcept
 {
     for (auto& grain : grains)

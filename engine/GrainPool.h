@@ -38,6 +38,8 @@ public:
     void requestVoices (const GrainRequest& request) noexcept;
     // Audio thread: the delay memory moved by numSamples under every playing grain.
     void shiftPlaying (int numSamples) noexcept;
+    // Audio thread: every playing grain moves past a block it was not rendered in.
+    void skipBlock (int numSamples) noexcept;
     // Audio thread: the clear action; every playing grain ends with one fade-out.
     void fadeOutPlaying() noexcept;
 

@@ -63,6 +63,8 @@ public:
     }
 
     int getMaximumDelayInSamples() const noexcept { return totalSize - guardSamples; }
+    // Samples the line holds: a read may reach any of them.
+    int getNumSamples() const noexcept { return totalSize; }
 
     void reset() noexcept
     {

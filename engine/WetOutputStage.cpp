@@ -55,3 +55,17 @@ void WetOutputStage::process (const juce::dsp::AudioBlock<float>& output) noexce
     for (size_t channel = 0; channel < numChannels; ++channel)
         channels[channel]->process (output.getSingleChannelBlock (channel));
 }
+
+bool WetOutputStage::isAtRest (size_t numChannels) const noexcept
+{
+    for (size_t channel = 0; channel < std::min (numChannels, channels.size()); ++channel)
+        if (!channels[channel]->isAtRest())
+            return false;
+    return true;
+}
+
+void WetOutputStage::passSilence (size_t numChannels, int numSamples) noexcept
+{
+    for (size_t channel = 0; channel < std::min (numChannels, channels.size()); ++channel)
+        channels[channel]->passSilence (numSamples);
+}

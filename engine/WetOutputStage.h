@@ -23,6 +23,12 @@ public:
     // Processes output in place.
     void process (const juce::dsp::AudioBlock<float>& output) noexcept;
 
+    // Whether the first numChannels channels are at rest: a block of +0 (the grains added
+    // nothing) then comes out as it went in, and passSilence moves their envelopes as process
+    // would have.
+    bool isAtRest (size_t numChannels) const noexcept;
+    void passSilence (size_t numChannels, int numSamples) noexcept;
+
     float getLowPassCutoff() const noexcept { return lowPassGlide.getCutoff(); }
     float getHighPassCutoff() const noexcept { return highPassGlide.getCutoff(); }
 

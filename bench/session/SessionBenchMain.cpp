@@ -27,6 +27,8 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr double percent = 100.0;
+// What instances fed "after-noise" hear before they fall silent.
+constexpr double noiseLeadInSeconds = 1.0;
 
 int blocksIn (double seconds, int blockSize)
 {
@@ -83,7 +85,8 @@ void measureNimbra (const SessionOptions& options)
     for (const auto& row : options.rows())
     {
         SessionInstances instances (
-            { row.instances, sampleRate, row.blockSize, row.input },
+            { row.instances, sampleRate, row.blockSize, row.input,
+              blocksIn (noiseLeadInSeconds, row.blockSize) },
             [] { return std::unique_ptr<juce::AudioProcessor> (createPluginFilter()); },
             [&row] (juce::AudioProcessor& processor, int instance)
             {

@@ -25,7 +25,7 @@ SessionInstances::SessionInstances (const Settings& sessionSettings, const Facto
         buffers.emplace_back (stereo, settings.blockSize);
     }
 
-    if (settings.input == Input::noise)
+    if (settings.input != Input::silence)
         fillNoise();
 }
 
@@ -51,10 +51,13 @@ void SessionInstances::fillNoise()
 void SessionInstances::renderBlock() noexcept
 {
     const auto count = static_cast<int> (processors.size());
+    const auto noisy = settings.input == Input::noise ||
+                       (settings.input == Input::afterNoise && blocksRendered < settings.noiseBlocks);
+    ++blocksRendered;
     for (int i = 0; i < count; ++i)
     {
         auto& buffer = buffers[static_cast<size_t> (i)];
-        if (settings.input == Input::noise)
+        if (noisy)
         {
             // Instances read the table at evenly spread places, so no two hear the same input.
             const auto offset = (noisePosition + i * noisePeriod / count) % noisePeriod;

@@ -7,7 +7,8 @@
 #include <vector>
 
 // K plug-in instances in one process, each with its own stereo host buffer, fed the same way
-// every period: white noise (each instance from its own place in one noise table) or silence.
+// every period: white noise (each instance from its own place in one noise table), silence, or
+// noise for a while and then silence.
 //
 // Created, prepared and configured on the calling thread; renderBlock then runs on the audio
 // thread alone and allocates nothing.
@@ -17,7 +18,9 @@ public:
     enum class Input
     {
         noise,
-        silence
+        silence,
+        // Noise for the first noiseBlocks blocks, silence after them.
+        afterNoise
     };
 
     struct Settings
@@ -26,6 +29,7 @@ public:
         double sampleRate = 48000.0;
         int blockSize = 512;
         Input input = Input::noise;
+        int noiseBlocks = 0;
     };
 
     using Factory = std::function<std::unique_ptr<juce::AudioProcessor>()>;
@@ -55,4 +59,5 @@ private:
     juce::AudioBuffer<float> noise;
     int noisePeriod = 0;
     int noisePosition = 0;
+    int blocksRendered = 0;
 };

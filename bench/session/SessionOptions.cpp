@@ -107,7 +107,9 @@ SessionOptions SessionOptions::parse (const juce::StringArray& arguments)
                         return SessionInstances::Input::noise;
                     if (item == "silence")
                         return SessionInstances::Input::silence;
-                    fail (option + " takes noise and silence, not '" + item + "'");
+                    if (item == "after-noise")
+                        return SessionInstances::Input::afterNoise;
+                    fail (option + " takes noise, silence and after-noise, not '" + item + "'");
                 });
         else if (option == "--threading")
             options.threading = itemsOf<bool> (
@@ -146,7 +148,12 @@ juce::String SessionOptions::usage()
            "                            [--input noise,silence] [--threading on,off] [--seconds 10]\n"
            "                            [--warm-up 1] [--realtime]\n"
            "       nimbra_bench_session --calibrate [--seconds 10] [--realtime]\n"
-           "Lists take any subset; every combination becomes one row. --realtime asks for the real-time\n"
+           "Lists take any subset; every combination becomes one row. --input after-noise plays one second\n"
+           "of noise at the start of the warm-up and silence after it: with a --warm-up of 30 (more than "
+           "the\n"
+           "second, the ten-second delay memory and the reported tail) it measures instances that fell "
+           "silent.\n"
+           "--realtime asks for the real-time\n"
            "scheduling a host gives its audio thread. --calibrate measures a stand-in load of known cost\n"
            "instead of Nimbra, to check the measurements themselves.\n";
 }

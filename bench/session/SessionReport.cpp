@@ -17,7 +17,16 @@ juce::String densityText (const std::optional<float>& density)
 
 const char* inputText (SessionInstances::Input input)
 {
-    return input == SessionInstances::Input::noise ? "noise" : "silence";
+    switch (input)
+    {
+        case SessionInstances::Input::noise:
+            return "noise";
+        case SessionInstances::Input::silence:
+            return "silence";
+        case SessionInstances::Input::afterNoise:
+            return "after-noise";
+    }
+    return "";
 }
 
 const char* switchText (bool on)
@@ -77,7 +86,7 @@ void SessionReport::printHeader (const SessionOptions& options, double sampleRat
         "period began;\nmissed: blocks that ended after their period; render pool, warm-up included: "
         "par%%: instance blocks rendered in parallel,\nspin%%: workers' spinning in %% of the audio "
         "time, taken: ranges the audio thread took over from a late worker\n\n");
-    std::printf ("%4s %6s %8s %8s %4s %7s %8s %7s %7s %8s %7s %13s %6s %6s %6s\n", "K", "block", "density",
+    std::printf ("%4s %6s %8s %11s %4s %7s %8s %7s %7s %8s %7s %13s %6s %6s %6s\n", "K", "block", "density",
                  "input", "MT", "cores", "threads", "mean%", "p99.9%", "worst%", "late%", "missed/blocks",
                  "par%", "spin%", "taken");
     std::fflush (stdout);
@@ -92,7 +101,7 @@ void SessionReport::printRealtimeRefused() const
 void SessionReport::add (const SessionOptions::Row& row, const Measurement& measurement)
 {
     entries.push_back ({ row, measurement });
-    std::printf ("%4d %6d %8s %8s %4s %7.3f %8d %7.1f %7.1f %8.1f %7.1f %6d/%-6d %6.1f %6.2f %6lld\n",
+    std::printf ("%4d %6d %8s %11s %4s %7.3f %8d %7.1f %7.1f %8.1f %7.1f %6d/%-6d %6.1f %6.2f %6lld\n",
                  row.instances, row.blockSize, densityText (row.density).toRawUTF8(), inputText (row.input),
                  switchText (row.multiThreading), measurement.coresUsed, measurement.threads,
                  measurement.meanBlockPercent, measurement.blockPercent999, measurement.worstBlockPercent,
@@ -127,12 +136,12 @@ void SessionReport::printRatios() const
 
         if (!printedThreading)
         {
-            std::printf ("\nMultiThreading on against off\n%4s %6s %8s %8s %13s %16s %17s\n", "K", "block",
+            std::printf ("\nMultiThreading on against off\n%4s %6s %8s %11s %13s %16s %17s\n", "K", "block",
                          "density", "input", "cores on/off", "mean block off/on", "worst block off/on");
             printedThreading = true;
         }
         const auto& parallel = entry.measurement;
-        std::printf ("%4d %6d %8s %8s %13.2f %16.2f %17.2f\n", entry.row.instances, entry.row.blockSize,
+        std::printf ("%4d %6d %8s %11s %13.2f %16.2f %17.2f\n", entry.row.instances, entry.row.blockSize,
                      densityText (entry.row.density).toRawUTF8(), inputText (entry.row.input),
                      parallel.coresUsed / serial->coresUsed,
                      serial->meanBlockPercent / parallel.meanBlockPercent,
@@ -142,7 +151,7 @@ void SessionReport::printRatios() const
     auto printedSilence = false;
     for (const auto& entry : entries)
     {
-        if (entry.row.input != SessionInstances::Input::silence)
+        if (entry.row.input == SessionInstances::Input::noise)
             continue;
         auto soundRow = entry.row;
         soundRow.input = SessionInstances::Input::noise;
@@ -152,13 +161,16 @@ void SessionReport::printRatios() const
 
         if (!printedSilence)
         {
-            std::printf ("\nSilence against noise\n%4s %6s %8s %4s %20s\n", "K", "block", "density", "MT",
-                         "cores silence/noise");
+            std::printf (
+                "\nSilence against noise (mean block: the audio thread's share alone)\n%4s %6s %8s %11s %4s "
+                "%20s %25s\n",
+                "K", "block", "density", "input", "MT", "cores silence/noise", "mean block silence/noise");
             printedSilence = true;
         }
-        std::printf ("%4d %6d %8s %4s %20.2f\n", entry.row.instances, entry.row.blockSize,
-                     densityText (entry.row.density).toRawUTF8(), switchText (entry.row.multiThreading),
-                     entry.measurement.coresUsed / sound->coresUsed);
+        std::printf ("%4d %6d %8s %11s %4s %20.2f %25.2f\n", entry.row.instances, entry.row.blockSize,
+                     densityText (entry.row.density).toRawUTF8(), inputText (entry.row.input),
+                     switchText (entry.row.multiThreading), entry.measurement.coresUsed / sound->coresUsed,
+                     entry.measurement.meanBlockPercent / sound->meanBlockPercent);
     }
     std::fflush (stdout);
 }

@@ -43,8 +43,10 @@ struct FrameworkDynamics
 };
 } // namespace
 
-// Quiet passages, bursts far over every threshold, and blocks of every length, including the
-// limiter's makeup glide at the start: the one-pass chain matches the framework's processors.
+// Silences (passed over once the chain is at rest, its envelopes falling as they would over
+// the zeros), quiet passages, bursts far over every threshold and blocks of every length,
+// including the limiter's makeup glide at the start: the one-pass chain matches the
+// framework's processors.
 TEST (DynamicsChain, MatchesTheFrameworksCompressorAndLimiterBitForBit)
 {
     DynamicsChain chain;
@@ -52,22 +54,33 @@ TEST (DynamicsChain, MatchesTheFrameworksCompressorAndLimiterBitForBit)
     FrameworkDynamics framework;
 
     juce::Random random { 5 };
+    int passedSilences = 0;
     const int blockLengths[] = { 1, 17, 512, 64, 3, 511, 128 };
     constexpr int rounds = 40;
     for (int round = 0; round < rounds; ++round)
     {
         for (const auto length : blockLengths)
         {
-            const auto level = round % 3 == 0 ? 0.05f : (round % 3 == 1 ? 1.5f : 6.0f);
+            constexpr float levels[] = { 0.0f, 0.05f, 1.5f, 6.0f };
+            const auto level = levels[round % 4];
             std::vector<float> ours (static_cast<size_t> (length));
             for (auto& sample : ours)
                 sample = (random.nextFloat() * 2.0f - 1.0f) * level;
             auto theirs = ours;
 
-            chain.process (ours.data(), length);
+            if (level == 0.0f && chain.isAtRest())
+            {
+                chain.passSilence (length);
+                ++passedSilences;
+            }
+            else
+            {
+                chain.process (ours.data(), length);
+            }
             framework.process (theirs.data(), length);
             ASSERT_EQ (std::memcmp (ours.data(), theirs.data(), ours.size() * sizeof (float)), 0)
                 << "round " << round << ", block of " << length;
         }
     }
+    EXPECT_GT (passedSilences, 0);
 }

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+// One channel of juce::dsp::Compressor<float>, computing the same samples with the same
+// roundings: a peak envelope that rises with the attack time and falls with the release time,
+// and above the threshold a gain of (envelope / threshold)^(1 / ratio - 1). Its envelope is in
+// view, and a block of zeros can be passed over without computing it: a zero comes out as a
+// zero whatever the gain, and the envelope only falls, one multiplication per sample.
+//
+// Threads: prepare outside processing; the rest on one thread at a time, allocating nothing.
+class PeakCompressor
+{
+public:
+    struct Settings
+    {
+        float thresholdDb = 0.0f;
+        float ratio = 1.0f;
+        float attackMs = 1.0f;
+        float releaseMs = 100.0f;
+    };
+
+    // Sets the rate and the settings and starts from a zero envelope.
+    void prepare (double sampleRate, const Settings& settings);
+    void configure (const Settings& settings);
+
+    float processSample (float input) noexcept
+    {
+        const auto level = std::abs (input);
+        const auto coefficient = level > envelope ? attackCoefficient : releaseCoefficient;
+        envelope = level + coefficient * (envelope - level);
+
+        const auto gain =
+            envelope < threshold ? 1.0f : std::pow (envelope * thresholdInverse, ratioInverse - 1.0f);
+        return gain * input;
+    }
+
+    // As processSample on numSamples samples of +0, whose outputs are all +0.
+    void passSilence (int numSamples) noexcept;
+
+    bool isEnvelopeZero() const noexcept { return envelope == 0.0f; }
+
+private:
+    float coefficientFor (float timeMs) const noexcept;
+
+    double expFactor = 0.0;
+    float threshold = 1.0f;
+    float thresholdInverse = 1.0f;
+    float ratioInverse = 1.0f;
+    float attackCoefficient = 0.0f;
+    float releaseCoefficient = 0.0f;
+    float envelope = 0.0f;
+};

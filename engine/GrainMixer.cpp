@@ -15,11 +15,6 @@ void renderSamples (std::span<const GrainBlock> blocks, const DelayMemoryView& m
     for (const auto& block : blocks)
         GrainRenderer::render (block, memory, target, from, to);
 }
-
-// A worker that took a range is given this long beyond twice what the caller needs for one
-// before the caller renders the range itself.
-constexpr double takeOverSlackSeconds = 20.0e-6;
-constexpr double takeOverRanges = 2.0;
 } // namespace
 
 GrainMixer::GrainMixer (RenderWorkerPool& pool)
@@ -108,12 +103,7 @@ bool GrainMixer::renderInParallel (const DelayMemoryView& memory, double work, i
     sharedSamples = numSamples;
     rangeLength = length;
     const auto numRanges = (numSamples + length - 1) / length;
-    const auto rangeTicks = static_cast<double> (costModel.ticksFor (work / numRanges));
-    const auto takeOverAfter = static_cast<juce::int64> (
-        takeOverRanges * rangeTicks +
-        static_cast<double> (juce::Time::secondsToHighResolutionTicks (takeOverSlackSeconds)));
-
-    const auto answer = renderPool.run (*this, numRanges, takeOverAfter);
+    const auto answer = renderPool.run (*this, numRanges);
     if (!answer.has_value())
         return false;
     costModel.renderedInParallel (*answer);
@@ -142,17 +132,7 @@ void GrainMixer::renderItem (int item, Lane lane) noexcept
         return;
     }
 
-    // A worker the caller overtook stops at the next grain: its range is the caller's now, and
-    // the audio thread goes on recording into the memory this range reads.
-    const GrainRenderer::Output target { workerMixChannels.data(), sharedChannels };
-    for (int channel = 0; channel < target.numChannels; ++channel)
-        juce::FloatVectorOperations::clear (target.channels[channel] + from, to - from);
-    for (const auto& block : sharedBlocks)
-    {
-        if (!isStillWorkersItem (item))
-            return;
-        GrainRenderer::render (block, sharedMemory, target, from, to);
-    }
+    renderSamples (sharedBlocks, sharedMemory, { workerMixChannels.data(), sharedChannels }, from, to);
 }
 
 // A few ranges per thread, so that a worker that wakes late still takes a share, and no more

@@ -53,10 +53,8 @@ private:
 
     // What the ranges read and where the workers write: set before a parallel run and left
     // unchanged until the job is idle, so a worker that finishes late reads what it started
-    // with. The delay memory is the exception: a worker the caller overtook may still read it
-    // for the rest of one grain while the next block records into it; its result is dropped. The workers read
-    // their own copy of the blocks: describing the grains straight into lines the workers read in the last
-    // block made each store wait for its line to come back from a worker's cache.
+    // with. The workers read their own copy of the blocks: describing the grains straight into lines the
+    // workers read in the last block made each store wait for its line to come back from a worker's cache.
     std::vector<GrainBlock> sharedBlocks;
     DelayMemoryView sharedMemory;
     int sharedChannels = 0;

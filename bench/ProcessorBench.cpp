@@ -18,7 +18,7 @@ constexpr double percent = 100.0;
 
 // Arguments: block size, density, 1 for the parallel path, grains (ProcessorFixture::Grains:
 // 0 short, 1 the defaults, 2 long), kernel, and 1 for offline rendering (0: playback, where the
-// grain thread draws the grains outside the timed block).
+// grains a block asks for are drawn at its end instead of its start).
 void processorBlock (benchmark::State& state)
 {
     const auto choice = static_cast<int> (state.range (4));

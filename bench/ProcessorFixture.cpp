@@ -43,9 +43,8 @@ ProcessorFixture::ProcessorFixture (const Settings& settings)
     : processor (std::make_unique<NimbraAudioProcessor>())
     , buffer (2, settings.blockSize)
 {
-    // Offline, grains are drawn at the block start. In playback the grain thread draws them;
-    // its pass runs between two blocks here, so a faster-than-real-time loop keeps every voice
-    // busy either way.
+    // Offline, grains are drawn at the block start; in playback at the block end, inside the
+    // timed block.
     processor->setNonRealtime (settings.offline);
     processor->seedGenerators (grainSeed);
     processor->prepareToPlay (sampleRate, settings.blockSize);
@@ -77,8 +76,6 @@ void ProcessorFixture::refill()
     for (int c = 0; c < buffer.getNumChannels(); ++c)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
             buffer.setSample (c, i, random.nextFloat() - 0.5f);
-    if (!processor->isNonRealtime())
-        processor->getChain().getEngine().getPool().drawRequested();
 }
 
 double ProcessorFixture::timeNextBlock()

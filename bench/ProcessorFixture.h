@@ -26,7 +26,7 @@ public:
         float density = 128.0f;
         bool parallel = false;
         Grains grains = Grains::longGrains;
-        // Offline the audio thread draws the grains; in playback the grain thread does.
+        // Offline grains are drawn at the block start; in playback at its end.
         bool offline = true;
     };
 
@@ -35,8 +35,8 @@ public:
     ProcessorFixture (const ProcessorFixture&) = delete;
     ProcessorFixture& operator= (const ProcessorFixture&) = delete;
 
-    // Feeds the next block (in playback after the grain thread's pass) and returns the seconds
-    // the block alone took, timed with the clock read around it.
+    // Feeds the next block and returns the seconds the block alone took, timed with the clock
+    // read around it.
     double timeNextBlock();
     NimbraAudioProcessor& getProcessor() noexcept { return *processor; }
     const float* getOutput() const noexcept { return buffer.getReadPointer (0); }
@@ -44,7 +44,7 @@ public:
 
 private:
     void set (const char* parameterId, float value);
-    // The next block's input; in playback also the grain thread's pass before it.
+    // The next block's input.
     void refill();
     void processBlock();
 

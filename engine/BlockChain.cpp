@@ -36,7 +36,7 @@ void BlockChain::prepare (const juce::dsp::ProcessSpec& hostSpec, const Layout& 
     sizeAndClear (scratchBuffer, numChannels, maxBlockSize);
 
     echo.prepare (spec);
-    renderPool.start();
+    renderPool->start();
     engine.prepare (spec);
 
     inputGain.prepare (spec);
@@ -57,6 +57,10 @@ std::optional<BlockChain::Levels> BlockChain::process (const juce::dsp::AudioBlo
         engine.clear();
         echo.reset();
     }
+
+    // Waking a render worker takes about as long as the stages before the grains: start now.
+    if (settings.multiThreading && engine.rendersInParallel())
+        renderPool->wakeHelpers (renderPool->getNumWorkers());
 
     // A non-finite input sample would poison ten seconds of delay memory and every later grain.
     replaceNonFiniteSamples (host);

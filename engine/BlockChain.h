@@ -78,9 +78,10 @@ private:
     float levelOf (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) const noexcept;
     static void replaceNonFiniteSamples (const juce::dsp::AudioBlock<float>& block) noexcept;
 
-    // Before the engine, so that the engine is gone before the threads it renders with.
-    RenderWorkerPool renderPool;
-    GrainEngine engine { renderPool };
+    // The process's one render pool, shared by every instance; before the engine, so that the
+    // engine is gone before the threads it renders with.
+    juce::SharedResourcePointer<RenderWorkerPool> renderPool;
+    GrainEngine engine { *renderPool };
     FeedbackDelay echo;
     juce::AudioBuffer<float> mainBuffer;
     juce::AudioBuffer<float> wetBuffer;

@@ -11,8 +11,8 @@
 // starts at the parameter's default, except the delay, which depends on the sample rate.
 struct EngineSettings
 {
-    // What shapes each new grain. It travels with every grain request to the thread that draws
-    // the grain, so a grain is drawn with the values of the block that asked for it.
+    // What shapes each new grain. It travels with every grain request, so a grain is drawn with
+    // the values of the block that asked for it.
     struct Grains
     {
         // Voices kept busy, 1 to 128.
@@ -49,8 +49,8 @@ struct EngineSettings
     float highPassHz = ParameterTable::defaultOf (ParameterIds::hiPassFreq);
     // Where the host is within the delay period (DelayTime::phaseAt).
     int syncPhase = 0;
-    // Offline renders run faster than real time: the grains a block requests are then drawn on
-    // the audio thread at once, instead of by the grain thread within the next 2 ms.
+    // Offline, the grains a block requests are drawn at its start and play in it; in real time
+    // they are drawn at its end and play from the next block on.
     bool offline = false;
     // Renders the grains and the output stage's channels with the render pool's threads.
     bool multiThreading = false;

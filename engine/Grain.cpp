@@ -41,17 +41,15 @@ void Grain::request (const GrainRequest& values) noexcept
     jassert (state.load (std::memory_order_relaxed) != Requested &&
              state.load (std::memory_order_relaxed) != Playing);
     requested = values;
-    // Release: the drawing thread that sees Requested sees the values written above.
-    state.store (Requested, std::memory_order_release);
+    state.store (Requested, std::memory_order_relaxed);
 }
 
 void Grain::release() noexcept
 {
-    // Relaxed: only the audio thread acts on an Idle or Finished voice.
     state.store (Idle, std::memory_order_relaxed);
 }
 
-void Grain::draw()
+void Grain::draw() noexcept
 {
     const auto& grains = requested.grains;
     const auto r1 = drawUnit();
@@ -97,13 +95,12 @@ void Grain::draw()
                         (centre - static_cast<double> (grains.pan)) * centre + centre;
     pan = juce::jlimit (0.0f, 1.0f, static_cast<float> (spread));
 
-    // Release: the audio thread that sees Playing sees every field drawn above.
-    state.store (Playing, std::memory_order_release);
+    state.store (Playing, std::memory_order_relaxed);
 }
 
 // A forward grain lasts between half the near delay and the far delay, a reversed one
 // between the near and the far delay, both scaled by "Length".
-int Grain::lengthFor (double r2) const
+int Grain::lengthFor (double r2) const noexcept
 {
     const auto& window = requested.window;
     const auto shortest = static_cast<float> (window.nearDelay * (rate > 0.0 ? centre : 1.0));
@@ -114,7 +111,7 @@ int Grain::lengthFor (double r2) const
 
 // The read position moves by rate - 1 per output sample; a grain that would leave the
 // recorded range before its end is shortened so that it stops inside it.
-void Grain::keepWithinRecording()
+void Grain::keepWithinRecording() noexcept
 {
     const auto block = static_cast<double> (maxBlockSize);
     const auto record = static_cast<double> (recordLength);
@@ -129,7 +126,7 @@ void Grain::keepWithinRecording()
     remaining = saturatingInt ((target - startPosition) / (rate - 1.0));
 }
 
-float Grain::amplitudeFor (double r1) const
+float Grain::amplitudeFor (double r1) const noexcept
 {
     const auto curve = requested.window.warpCurve;
     const auto feedback = requested.grains.feedback;
@@ -193,7 +190,6 @@ void Grain::advance (int samplesPlayed) noexcept
     position += samplesPlayed * rate;
     if (remaining <= 0)
     {
-        // Relaxed: only the audio thread acts on a Finished voice.
         state.store (Finished, std::memory_order_relaxed);
     }
 }

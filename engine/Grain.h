@@ -13,11 +13,8 @@
 // One voice of the grain pool: a windowed, interpolated read of the delay memory at its own
 // rate, gain and pan.
 //
-// Threads: the state word is the hand-over. The audio thread writes the request and then the
-// state Requested; the drawing thread (the grain thread, or the audio thread itself offline)
-// reads the request and writes the drawn fields only while the state is Requested, then
-// publishes them with the state Playing; the audio thread reads and advances them only while
-// the grain is Playing. Nothing here allocates after construction.
+// Threads: the audio thread requests, draws, advances and retires the voice; render threads
+// only ever see the GrainBlock copies it hands them. Nothing here allocates after construction.
 class Grain
 {
 public:
@@ -28,9 +25,8 @@ public:
 
     GrainState getState() const noexcept
     {
-        // Acquire: a voice seen Requested (drawing side) or Playing (audio side) shows every
-        // field the other thread wrote before it set that state.
-        return state.load (std::memory_order_acquire);
+        // Relaxed: see the state word's declaration.
+        return state.load (std::memory_order_relaxed);
     }
 
     // Audio side, on an Idle or Finished voice: asks for a grain drawn with these values.
@@ -38,10 +34,10 @@ public:
     // Audio side, on a Finished voice that is no longer wanted.
     void release() noexcept;
 
-    // Drawing side, on a Requested voice: draws rate, direction, start, length, gain and pan from
+    // Audio side, on a Requested voice: draws rate, direction, start, length, gain and pan from
     // the request and five uniform random numbers, then marks the voice Playing.
-    void draw();
-    void seed (std::uint32_t value) { generator.seed (value); }
+    void draw() noexcept;
+    void seed (std::uint32_t value) noexcept { generator.seed (value); }
 
     // Audio side, on a Playing voice: the memory moved by n samples under the grain.
     void shift (int numSamples) noexcept;
@@ -62,14 +58,16 @@ public:
     float getPan() const noexcept { return pan; }
 
 private:
-    double drawUnit() { return unit (generator); }
-    int lengthFor (double r2) const;
-    void keepWithinRecording();
-    float amplitudeFor (double r1) const;
+    double drawUnit() noexcept { return unit (generator); }
+    int lengthFor (double r2) const noexcept;
+    void keepWithinRecording() noexcept;
+    float amplitudeFor (double r1) const noexcept;
     // How many samples of a block of numSamples the grain plays, and the step past them.
     int samplesPlayedIn (int numSamples) const noexcept { return std::min (numSamples, remaining); }
     void advance (int samplesPlayed) noexcept;
 
+    // Written and read by the audio thread alone while it processes; atomic so that a test or a
+    // benchmark may look at a voice from another thread between blocks.
     std::atomic<GrainState> state { Idle };
 
     const juce::uint32 maxBlockSize;

@@ -1,22 +1,14 @@
 #include "engine/GrainEngine.h"
 
-#include "engine/RenderPool.h"
-
 namespace
 {
 // After the limiter's clip at full scale: the wet signal peaks at 1.5.
 constexpr float makeupGain = 1.5f;
 } // namespace
 
-GrainEngine::GrainEngine (RenderPool& threads)
-    : renderPool (threads)
+GrainEngine::GrainEngine (RenderWorkerPool& renderPool)
+    : mixer (renderPool)
 {
-    worker.startThread (juce::Thread::Priority::normal);
-}
-
-GrainEngine::~GrainEngine()
-{
-    worker.stopThread (GrainGenThread::stopTimeoutMs);
 }
 
 void GrainEngine::prepare (const juce::dsp::ProcessSpec& spec)
@@ -26,9 +18,10 @@ void GrainEngine::prepare (const juce::dsp::ProcessSpec& spec)
     const auto sampleRateInt = static_cast<int> (spec.sampleRate);
     sampleRate = static_cast<double> (sampleRateInt);
 
+    // First: it waits until no render worker still reads the memory.
+    mixer.prepare (numChannels, maxBlockSize);
     memory.prepare (numChannels, sampleRateInt);
     pool.rebuild (sampleRateInt, maxBlockSize, memory.getRecordLength());
-    mixer.prepare (numChannels, maxBlockSize);
     outputStage.prepare (spec, sampleRateInt);
 }
 
@@ -62,23 +55,23 @@ void GrainEngine::process (const juce::dsp::AudioBlock<float>& input,
     }
     else
     {
-        auto* parallel = settings.multiThreading ? &renderPool : nullptr;
-        const auto grainsInMix =
-            grainsSilent ? GrainRenderer::Output {} : mixer.render (pool, memory.view(), output, parallel);
-        outputStage.process (output, grainsInMix, parallel);
+        if (!grainsSilent)
+            mixer.render (pool, memory.view(), output, settings.multiThreading);
+        outputStage.process (output);
 
         // The processed grains are written onto the positions this block's input was recorded
         // at, so they are heard again through later grains.
         memory.addFeedback (output, settings.grains.feedback);
         output.multiplyBy (makeupGain);
     }
+    endBlock (settings);
 }
 
-// The voices' requests and draws, the filters' glides, and the memory moving under the grains.
+// The voices' requests (and offline their draws), the filters' glides, and the memory moving
+// under the grains.
 void GrainEngine::beginBlock (int numSamples, const EngineSettings& settings) noexcept
 {
     const auto window = DelayWindow::of (settings.delay.seconds, settings.grains.delayWarp, sampleRate);
-    worker.setAudioThreadDraws (settings.offline);
     pool.requestVoices ({ settings.grains, window, settings.syncPhase });
     if (settings.offline)
         pool.drawRequested();
@@ -87,6 +80,14 @@ void GrainEngine::beginBlock (int numSamples, const EngineSettings& settings) no
 
     memory.advance (numSamples);
     pool.shiftPlaying (numSamples);
+}
+
+// In real time the voices this block asked for are drawn once its audio is done, and play from
+// the next block on.
+void GrainEngine::endBlock (const EngineSettings& settings) noexcept
+{
+    if (!settings.offline)
+        pool.drawRequested();
 }
 
 bool GrainEngine::canPassSilence (size_t numChannels) const noexcept
@@ -102,6 +103,7 @@ void GrainEngine::passSilence (size_t numChannels, int numSamples, const EngineS
     beginBlock (numSamples, settings);
     pool.skipBlock (numSamples);
     outputStage.passSilence (numChannels, numSamples);
+    endBlock (settings);
 }
 
 void GrainEngine::clear() noexcept

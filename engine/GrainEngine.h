@@ -2,28 +2,26 @@
 
 #include "engine/DelayMemory.h"
 #include "engine/EngineSettings.h"
-#include "engine/GrainGenThread.h"
 #include "engine/GrainMixer.h"
 #include "engine/GrainPool.h"
 #include "engine/WetOutputStage.h"
 
 #include <juce_dsp/juce_dsp.h>
 
-class RenderPool;
+class RenderWorkerPool;
 
 // The granular core: a ten-second circular recording of what it hears, a pool of 129 grain
 // voices that play it back, and the wet output stage (filters, compressor, limiter, "Feedback 2"
 // write-back into the recording, makeup gain).
 //
 // Threads: prepare and process run on the audio thread and never overlap; so does clear, which
-// the block chain calls when the user's clear action arrives. process allocates nothing, takes
-// no lock (unless the host renders offline), and never waits for the grain thread, which draws
-// the requested grains through the pool. seedGenerators may be called from any thread.
+// the block chain calls when the user's clear action arrives. process allocates nothing and
+// takes no lock; it draws the grains it requests itself. seedGenerators may be called from any
+// thread.
 class GrainEngine
 {
 public:
-    explicit GrainEngine (RenderPool& renderPool);
-    ~GrainEngine();
+    explicit GrainEngine (RenderWorkerPool& renderPool);
 
     GrainEngine (const GrainEngine&) = delete;
     GrainEngine& operator= (const GrainEngine&) = delete;
@@ -59,18 +57,20 @@ public:
     const DelayMemory& getMemory() const noexcept { return memory; }
     float getLowPassCutoff() const noexcept { return outputStage.getLowPassCutoff(); }
     float getHighPassCutoff() const noexcept { return outputStage.getHighPassCutoff(); }
-    bool isGrainThreadRunning() const noexcept { return worker.isThreadRunning(); }
+
+    // True when the last block's grains were rendered on the render pool and the recording is
+    // not silent, so the next block's grains most likely go to the pool too.
+    bool rendersInParallel() const noexcept { return mixer.renderedInParallel() && !memory.isSilent(); }
 
 private:
     void beginBlock (int numSamples, const EngineSettings& settings) noexcept;
+    void endBlock (const EngineSettings& settings) noexcept;
 
-    RenderPool& renderPool;
     DelayMemory memory;
     GrainPool pool;
+    // After the memory, so that it is gone (and no worker reads the memory) before the memory.
     GrainMixer mixer;
     WetOutputStage outputStage;
     double sampleRate = 0.0; // the host rate's whole-number part, as the grains count samples
     bool skipsSilence = true;
-    // Last, so that it stops before the pool it draws from goes.
-    GrainGenThread worker { pool };
 };

@@ -1,7 +1,7 @@
 #include "engine/GrainMixer.h"
 
 #include "engine/GrainPool.h"
-#include "engine/RenderPool.h"
+#include "engine/RenderWorkerPool.h"
 
 #include <span>
 
@@ -10,43 +10,57 @@ namespace
 void renderSamples (std::span<const GrainBlock> blocks, const DelayMemoryView& memory,
                     const GrainRenderer::Output& target, int from, int to) noexcept
 {
+    for (int channel = 0; channel < target.numChannels; ++channel)
+        juce::FloatVectorOperations::clear (target.channels[channel] + from, to - from);
     for (const auto& block : blocks)
         GrainRenderer::render (block, memory, target, from, to);
 }
 } // namespace
 
+GrainMixer::GrainMixer (RenderWorkerPool& pool)
+    : renderPool (pool)
+{
+}
+
+GrainMixer::~GrainMixer()
+{
+    renderPool.release (*this);
+}
+
 void GrainMixer::prepare (int numChannels, int maxBlockSize)
 {
+    renderPool.release (*this);
+
     activeGrains.reserve (GrainPool::grainCount);
     activeBlocks.reserve (GrainPool::grainCount);
     sharedBlocks.reserve (GrainPool::grainCount);
     outputChannels.assign (static_cast<size_t> (numChannels), nullptr);
 
     const auto stride = (maxBlockSize + mixAlignment - 1) / mixAlignment * mixAlignment;
-    rangeMixStorage.assign (static_cast<size_t> (numChannels * stride + mixAlignment), 0.0f);
-    auto* first = rangeMixStorage.data();
+    workerMixStorage.assign (static_cast<size_t> (numChannels * stride + mixAlignment), 0.0f);
+    auto* first = workerMixStorage.data();
     const auto misalignment = reinterpret_cast<std::uintptr_t> (first) % (mixAlignment * sizeof (float));
     if (misalignment != 0)
         first += (mixAlignment * sizeof (float) - misalignment) / sizeof (float);
-    rangeMixChannels.resize (static_cast<size_t> (numChannels));
+    workerMixChannels.resize (static_cast<size_t> (numChannels));
     for (int channel = 0; channel < numChannels; ++channel)
-        rangeMixChannels[static_cast<size_t> (channel)] = first + channel * stride;
+        workerMixChannels[static_cast<size_t> (channel)] = first + channel * stride;
 }
 
-GrainRenderer::Output GrainMixer::render (GrainPool& pool, const DelayMemoryView& memory,
-                                          const juce::dsp::AudioBlock<float>& output,
-                                          RenderPool* parallel) noexcept
+void GrainMixer::render (GrainPool& pool, const DelayMemoryView& memory,
+                         const juce::dsp::AudioBlock<float>& output, bool multiThreading) noexcept
 {
     output.clear();
     const auto numSamples = static_cast<int> (output.getNumSamples());
     const auto numChannels = static_cast<int> (output.getNumChannels());
-    const auto rendered = std::min (numChannels, static_cast<int> (outputChannels.size()));
-    for (int channel = 0; channel < rendered; ++channel)
+    renderedChannels = std::min (numChannels, static_cast<int> (outputChannels.size()));
+    for (int channel = 0; channel < renderedChannels; ++channel)
         outputChannels[static_cast<size_t> (channel)] =
             output.getChannelPointer (static_cast<size_t> (channel));
 
     activeGrains.clear();
     activeBlocks.clear();
+    double work = 0.0;
     for (int i = 0; i < pool.size(); ++i)
     {
         const auto& grain = pool[i];
@@ -54,51 +68,75 @@ GrainRenderer::Output GrainMixer::render (GrainPool& pool, const DelayMemoryView
         {
             activeGrains.push_back (i);
             activeBlocks.push_back (grain.describeBlock (numSamples, numChannels));
+            work += static_cast<double> (activeBlocks.back().numSamples);
         }
     }
+    work *= static_cast<double> (renderedChannels);
 
-    GrainRenderer::Output mix;
-    const auto rangeLength = parallel != nullptr && !activeBlocks.empty()
-                                 ? rangeLengthFor (numSamples, parallel->getNumWorkers() + 1)
-                                 : 0;
-    if (rangeLength > 0)
+    lastBlockParallel = multiThreading && renderInParallel (memory, work, numSamples);
+    if (!lastBlockParallel && !activeBlocks.empty())
     {
-        // The pool reads its own copy: the workers read every line of it in the last block, and
-        // describing the grains straight into those lines made each store wait for its line to
-        // come back from a worker's cache, which doubled the time spent here. One copy moves
-        // them all at once.
-        sharedBlocks.assign (activeBlocks.begin(), activeBlocks.end());
-        mix = { rangeMixChannels.data(), rendered };
-
-        // Ranges accumulate in the mixer's own buffer, whose rows start on cache lines and whose
-        // ranges span whole lines: threads then never write to the same line, as they would at
-        // the range edges of a host buffer with arbitrary alignment, once per grain. The sums
-        // start from zero exactly as in the cleared output.
-        const std::span<const GrainBlock> blocks { sharedBlocks };
-        const auto numRanges = (numSamples + rangeLength - 1) / rangeLength;
-        parallel->forEach (numRanges,
-                           [&] (int range) noexcept
-                           {
-                               const auto from = range * rangeLength;
-                               const auto to = std::min (from + rangeLength, numSamples);
-                               for (int channel = 0; channel < mix.numChannels; ++channel)
-                                   juce::FloatVectorOperations::clear (mix.channels[channel] + from,
-                                                                       to - from);
-                               renderSamples (blocks, memory, mix, from, to);
-                           });
-    }
-    else
-    {
-        renderSamples (activeBlocks, memory, { outputChannels.data(), rendered }, 0, numSamples);
+        const auto start = juce::Time::getHighResolutionTicks();
+        renderSamples (activeBlocks, memory, { outputChannels.data(), renderedChannels }, 0, numSamples);
+        costModel.renderedSerially (work, juce::Time::getHighResolutionTicks() - start);
     }
 
     for (size_t i = 0; i < activeGrains.size(); ++i)
         pool[activeGrains[i]].finishBlock (activeBlocks[i]);
-    return mix;
 }
 
-// A few ranges per thread, so that a worker that wakes late still takes a share; each range a
-// whole number of vectors. 0 when the block is too short to split.
+// Splits the block over the pool when that pays and the pool can take it; false (having
+// rendered nothing) otherwise.
+bool GrainMixer::renderInParallel (const DelayMemoryView& memory, double work, int numSamples) noexcept
+{
+    if (activeBlocks.empty() || !renderPool.hasIdleWorker() || !isIdle())
+        return false;
+
+    const auto threads = renderPool.getNumWorkers() + 1;
+    const auto length = rangeLengthFor (numSamples, threads);
+    if (length == 0 || !costModel.pays (work, threads))
+        return false;
+
+    sharedBlocks.assign (activeBlocks.begin(), activeBlocks.end());
+    sharedMemory = memory;
+    sharedChannels = renderedChannels;
+    sharedSamples = numSamples;
+    rangeLength = length;
+    const auto numRanges = (numSamples + length - 1) / length;
+    const auto answer = renderPool.run (*this, numRanges);
+    if (!answer.has_value())
+        return false;
+    costModel.renderedInParallel (*answer);
+
+    for (int range = 0; range < numRanges; ++range)
+    {
+        if (laneOf (range) != Lane::worker)
+            continue;
+        const auto from = range * rangeLength;
+        const auto count = std::min (from + rangeLength, numSamples) - from;
+        for (int channel = 0; channel < renderedChannels; ++channel)
+            juce::FloatVectorOperations::copy (outputChannels[static_cast<size_t> (channel)] + from,
+                                               workerMixChannels[static_cast<size_t> (channel)] + from,
+                                               count);
+    }
+    return true;
+}
+
+void GrainMixer::renderItem (int item, Lane lane) noexcept
+{
+    const auto from = item * rangeLength;
+    const auto to = std::min (from + rangeLength, sharedSamples);
+    if (lane == Lane::caller)
+    {
+        renderSamples (sharedBlocks, sharedMemory, { outputChannels.data(), sharedChannels }, from, to);
+        return;
+    }
+
+    renderSamples (sharedBlocks, sharedMemory, { workerMixChannels.data(), sharedChannels }, from, to);
+}
+
+// A few ranges per thread, so that a worker that wakes late still takes a share, and no more
+// than a job holds; each range a whole number of vectors. 0 when the block is too short to split.
 int GrainMixer::rangeLengthFor (int numSamples, int threads) const noexcept
 {
     constexpr int rangesPerThread = 2;
@@ -106,7 +144,8 @@ int GrainMixer::rangeLengthFor (int numSamples, int threads) const noexcept
     if (threads < 2 || numSamples < 2 * minimumRange)
         return 0;
 
-    const auto wanted = (numSamples + threads * rangesPerThread - 1) / (threads * rangesPerThread);
+    const auto ranges = std::min (threads * rangesPerThread, RenderJob::maxItems);
+    const auto wanted = (numSamples + ranges - 1) / ranges;
     const auto aligned = (wanted + mixAlignment - 1) / mixAlignment * mixAlignment;
     return std::max (minimumRange, aligned);
 }

@@ -2,43 +2,67 @@
 
 #include "engine/GrainBlock.h"
 #include "engine/GrainRenderer.h"
+#include "engine/RenderCostModel.h"
+#include "engine/RenderJob.h"
 
 #include <juce_dsp/juce_dsp.h>
 
 #include <vector>
 
 class GrainPool;
-class RenderPool;
+class RenderWorkerPool;
 
 // Adds every playing grain's block into the wet output and advances the grains past it: on the
-// audio thread alone, or split by time ranges over a render pool. Either way each output sample
-// receives the grains in ascending index order with the same roundings, so both give the same
-// output bit for bit.
+// audio thread alone, or split by time ranges over the render pool when the block's work pays
+// for it. Either way each output sample receives the grains in ascending index order with the
+// same roundings, so both give the same output bit for bit.
 //
-// Threads: prepare and render on the audio thread; the render pool's threads run the ranges
-// while render waits for them. Only prepare allocates.
-class GrainMixer
+// Threads: prepare and render on the audio thread; the pool's workers render ranges into the
+// mixer's own buffer while render runs, and render never waits for them past a bound (see
+// RenderWorkerPool::run). Only prepare allocates; prepare and destruction wait until no worker
+// can still be inside a range.
+class GrainMixer : private RenderJob
 {
 public:
+    explicit GrainMixer (RenderWorkerPool& renderPool);
+    ~GrainMixer() override;
+
     void prepare (int numChannels, int maxBlockSize);
 
-    // Renders the pool's playing grains over memory for one block. Returns where they are: the
-    // serial path leaves them in output (no channels returned); the parallel path leaves them in
-    // the mix returned, whose channel c the output stage takes into output channel c.
-    GrainRenderer::Output render (GrainPool& pool, const DelayMemoryView& memory,
-                                  const juce::dsp::AudioBlock<float>& output, RenderPool* parallel) noexcept;
+    // Renders the pool's playing grains over memory into output (cleared first) for one block.
+    void render (GrainPool& pool, const DelayMemoryView& memory, const juce::dsp::AudioBlock<float>& output,
+                 bool multiThreading) noexcept;
+
+    // True when the last block was split over the pool: the next one most likely is too.
+    bool renderedInParallel() const noexcept { return lastBlockParallel; }
 
 private:
+    void renderItem (int item, Lane lane) noexcept override;
+    bool renderInParallel (const DelayMemoryView& memory, double work, int numSamples) noexcept;
     int rangeLengthFor (int numSamples, int threads) const noexcept;
+
+    RenderWorkerPool& renderPool;
+    RenderCostModel costModel;
 
     // The playing grains of the current block and what each plays in it.
     std::vector<int> activeGrains;
     std::vector<GrainBlock> activeBlocks;
-    // What the parallel path's threads read: a copy of activeBlocks (see render).
-    std::vector<GrainBlock> sharedBlocks;
     std::vector<float*> outputChannels;
-    // The parallel path's mix: rows aligned to cache lines of mixAlignment floats.
+    int renderedChannels = 0;
+    bool lastBlockParallel = false;
+
+    // What the ranges read and where the workers write: set before a parallel run and left
+    // unchanged until the job is idle, so a worker that finishes late reads what it started
+    // with. The workers read their own copy of the blocks: describing the grains straight into lines the
+    // workers read in the last block made each store wait for its line to come back from a worker's cache.
+    std::vector<GrainBlock> sharedBlocks;
+    DelayMemoryView sharedMemory;
+    int sharedChannels = 0;
+    int sharedSamples = 0;
+    int rangeLength = 0;
+    // The workers' lane: rows aligned to cache lines of mixAlignment floats, and ranges of whole
+    // lines, so threads never write to the same line. The caller's lane is the output itself.
     static constexpr int mixAlignment = 16;
-    std::vector<float> rangeMixStorage;
-    std::vector<float*> rangeMixChannels;
+    std::vector<float> workerMixStorage;
+    std::vector<float*> workerMixChannels;
 };

@@ -1,30 +1,46 @@
 #include "engine/GrainPool.h"
 
+#include <random>
+
 void GrainPool::rebuild (int sampleRateInt, int maxBlockSize, int recordLength)
 {
-    const juce::ScopedLock scoped (lock);
+    const auto word = seedWord.load (std::memory_order_relaxed);
+    const auto seeded = generationOf (word) != 0;
     grains.clear();
     for (int i = 0; i < grainCount; ++i)
     {
         const auto voiceSeed =
-            seed.has_value() ? *seed + static_cast<std::uint32_t> (i) : std::random_device {}();
+            seeded ? seedOf (word) + static_cast<std::uint32_t> (i) : std::random_device {}();
         grains.push_back (std::make_unique<Grain> (static_cast<double> (sampleRateInt),
                                                    static_cast<juce::uint32> (maxBlockSize),
                                                    static_cast<juce::uint64> (recordLength), voiceSeed));
     }
+    appliedGeneration = generationOf (word);
 }
 
-void GrainPool::seedGenerators (std::uint32_t value)
+void GrainPool::seedGenerators (std::uint32_t value) noexcept
 {
-    const juce::ScopedLock scoped (lock);
-    seed = value;
+    auto word = seedWord.load (std::memory_order_relaxed);
+    while (!seedWord.compare_exchange_weak (word, ((generationOf (word) + 1) << generationShift) | value,
+                                            std::memory_order_relaxed))
+    {
+    }
+}
+
+void GrainPool::applySeed() noexcept
+{
+    const auto word = seedWord.load (std::memory_order_relaxed);
+    if (generationOf (word) == appliedGeneration)
+        return;
+
+    appliedGeneration = generationOf (word);
     for (size_t i = 0; i < grains.size(); ++i)
-        grains[i]->seed (value + static_cast<std::uint32_t> (i));
+        grains[i]->seed (seedOf (word) + static_cast<std::uint32_t> (i));
 }
 
-void GrainPool::drawRequested()
+void GrainPool::drawRequested() noexcept
 {
-    const juce::ScopedLock scoped (lock);
+    applySeed();
     for (auto& grain : grains)
         if (grain->getState() == Requested)
             grain->draw();

@@ -2,18 +2,17 @@
 
 #include "engine/Grain.h"
 
-#include <juce_core/juce_core.h>
-
+#include <atomic>
+#include <cstdint>
 #include <memory>
-#include <optional>
 #include <vector>
 
-// The engine's 129 grain voices, and the lock that keeps their draw apart from a rebuild and a
-// reseeding. The grain thread (or, offline, the audio thread) draws what is requested; the audio
-// thread requests, moves and retires voices through their state words alone.
+// The engine's 129 grain voices. The audio thread requests, draws, moves and retires them; the
+// draw of a requested voice needs no other thread, so there is no lock.
 //
-// Threads: rebuild runs in the engine's preparation, which never overlaps its processing; draw
-// and seedGenerators take the lock; every other call is the audio thread's and takes no lock.
+// Threads: rebuild runs in the engine's preparation, which never overlaps its processing;
+// seedGenerators may be called from any thread and is applied by the audio thread before its
+// next draw; every other call is the audio thread's.
 class GrainPool
 {
 public:
@@ -28,10 +27,10 @@ public:
 
     // Voice i draws from the sequence seed + i from now on, and so does every voice a later
     // rebuild creates; without a seed each voice is seeded from the system's random source.
-    void seedGenerators (std::uint32_t seed);
+    void seedGenerators (std::uint32_t seed) noexcept;
 
-    // Draws every requested voice (the grain thread's pass, or the audio thread's offline).
-    void drawRequested();
+    // Audio thread: draws every requested voice, which then plays from the next block it renders.
+    void drawRequested() noexcept;
 
     // Audio thread: each of the first density voices that is idle or finished asks for a grain
     // drawn with this request; finished voices above the density fall idle. Playing voices play
@@ -50,7 +49,18 @@ public:
     const Grain& operator[] (int index) const noexcept { return *grains[static_cast<size_t> (index)]; }
 
 private:
+    // The seed in the low half, and in the high half how many seeds were given (0: none yet).
+    static constexpr int generationShift = 32;
+    static std::uint32_t seedOf (std::uint64_t word) noexcept { return static_cast<std::uint32_t> (word); }
+    static std::uint64_t generationOf (std::uint64_t word) noexcept { return word >> generationShift; }
+
+    // Reseeds the voices if a seed arrived since they were last seeded.
+    void applySeed() noexcept;
+
     std::vector<std::unique_ptr<Grain>> grains;
-    std::optional<std::uint32_t> seed;
-    juce::CriticalSection lock;
+    // Written by seedGenerators on any thread, read by the audio thread's draw and by rebuild.
+    // Relaxed: the word carries the seed itself and publishes nothing else.
+    std::atomic<std::uint64_t> seedWord { 0 };
+    // The generation of seedWord the voices carry; the audio thread's alone.
+    std::uint64_t appliedGeneration = 0;
 };

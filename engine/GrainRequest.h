@@ -4,7 +4,7 @@
 #include "engine/EngineSettings.h"
 
 // What the audio thread hands a voice when it asks for a grain: everything the draw reads,
-// fixed at the block that asked. The voice's state word publishes it to the drawing thread.
+// fixed at the block that asked, however late in that block the draw comes.
 struct GrainRequest
 {
     EngineSettings::Grains grains;

@@ -1,5 +1,6 @@
 #include "engine/RenderWorkerPool.h"
 
+#include <limits>
 #include <thread>
 
 #if defined(__x86_64__) || defined(_M_X64) || defined(__i386__) || defined(_M_IX86)
@@ -17,56 +18,116 @@ void relax() noexcept
     std::this_thread::yield();
 #endif
 }
+
+juce::int64 now() noexcept
+{
+    return juce::Time::getHighResolutionTicks();
+}
+
+juce::int64 ticksOf (double seconds) noexcept
+{
+    return juce::Time::secondsToHighResolutionTicks (seconds);
+}
+
+// The workers help real-time audio threads, so they ask for real-time scheduling too, a little
+// below what a host gives its audio thread; where that is refused they run as normal threads.
+constexpr int workerRealtimePriority = 7;
+// The running mean of the gap between jobs follows each new gap by this share.
+constexpr double gapSmoothing = 1.0 / 8.0;
 } // namespace
 
 class RenderWorkerPool::Worker : public juce::Thread
 {
 public:
     explicit Worker (RenderWorkerPool& owner)
-        : juce::Thread ("Nimbra: Grain Rendering")
+        : juce::Thread ("Nimbra: Render")
         , pool (owner)
     {
     }
 
-    void run() override
+    void launch()
     {
-        const auto spinTicks = juce::Time::secondsToHighResolutionTicks (spinTimeMs / 1000.0);
-        auto idleSince = juce::Time::getHighResolutionTicks();
-        while (!pool.stopping.load (std::memory_order_acquire))
-        {
-            if (pool.work())
-                idleSince = juce::Time::getHighResolutionTicks();
-            else if (juce::Time::getHighResolutionTicks() - idleSince < spinTicks)
-                relax();
-            else
-            {
-                sleep();
-                idleSince = juce::Time::getHighResolutionTicks();
-            }
-        }
+        if (!startRealtimeThread (juce::Thread::RealtimeOptions {}.withPriority (workerRealtimePriority)))
+            startThread (juce::Thread::Priority::highest);
     }
 
-    // Called by run() (the audio thread) after publishing a job: wakes this worker if it sleeps.
-    void wakeIfAsleep() noexcept
+    // Between jobs the worker spins for its budget, then sleeps. A worker woken for a job that
+    // is on its way spins for the wake's budget instead.
+    void run() override
+    {
+        auto spinningSince = std::optional<juce::int64> {};
+        auto budget = juce::int64 {};
+        while (!pool.stopping.load (std::memory_order_acquire))
+        {
+            const auto visited = now();
+            if (pool.visitJobs())
+            {
+                if (spinningSince.has_value())
+                {
+                    pool.jobsCaughtSpinning.fetch_add (1, std::memory_order_relaxed);
+                    stopSpinning (*spinningSince, visited);
+                }
+                spinningSince = startSpinning();
+                budget = pool.spinBudgetTicks();
+            }
+            else if (spinningSince.has_value() && visited - *spinningSince < budget)
+            {
+                relax();
+            }
+            else
+            {
+                if (spinningSince.has_value())
+                    stopSpinning (*spinningSince, visited);
+                spinningSince.reset();
+                if (sleep())
+                {
+                    spinningSince = startSpinning();
+                    budget = ticksOf (wakeSpinSeconds);
+                }
+            }
+        }
+        if (spinningSince.has_value())
+            stopSpinning (*spinningSince, now());
+    }
+
+    // Called by a caller after publishing a job: wakes this worker if it sleeps; true if it did.
+    bool wakeIfAsleep() noexcept
     {
         if (asleep.load (std::memory_order_seq_cst) && asleep.exchange (false, std::memory_order_seq_cst))
+        {
             wake.release();
+            return true;
+        }
+        return false;
     }
 
     void wakeForStop() noexcept { wake.release(); }
 
 private:
-    // asleep is written before claims is read here, and claims before asleep in run(), both
-    // sequentially consistent: either this worker sees the new job, or run() sees it asleep
+    juce::int64 startSpinning() noexcept
+    {
+        pool.spinningWorkers.fetch_add (1, std::memory_order_seq_cst);
+        return now();
+    }
+
+    void stopSpinning (juce::int64 since, juce::int64 until) noexcept
+    {
+        pool.spinTicks.fetch_add (until - since, std::memory_order_relaxed);
+        pool.spinningWorkers.fetch_sub (1, std::memory_order_seq_cst);
+    }
+
+    // asleep is written before the slots are read here, and a slot before asleep in run(), both
+    // sequentially consistent: either this worker sees the new job, or the caller sees it asleep
     // and releases it. Whoever clears the flag owns the one release, so the semaphore never
-    // holds more than the stop request's extra count.
-    void sleep() noexcept
+    // holds more than the stop request's extra count. True when a caller woke it.
+    bool sleep() noexcept
     {
         asleep.store (true, std::memory_order_seq_cst);
         if (pool.hasWork() || pool.stopping.load (std::memory_order_seq_cst))
             if (asleep.exchange (false, std::memory_order_seq_cst))
-                return;
+                return false;
         wake.acquire();
+        return true;
     }
 
     RenderWorkerPool& pool;
@@ -83,21 +144,22 @@ RenderWorkerPool::~RenderWorkerPool()
 
 void RenderWorkerPool::start()
 {
-    const auto wanted = juce::jlimit (0, maxWorkers, juce::SystemStats::getNumCpus() - 1);
-    if (static_cast<int> (workers.size()) == wanted)
+    const juce::ScopedLock scoped (startLock);
+    if (!workers.empty())
         return;
 
-    stop();
-    stopping = false;
+    const auto wanted = juce::jlimit (0, maxWorkers, juce::SystemStats::getNumCpus() - 1);
     for (int i = 0; i < wanted; ++i)
     {
         workers.push_back (std::make_unique<Worker> (*this));
-        workers.back()->startThread (juce::Thread::Priority::highest);
+        workers.back()->launch();
     }
+    numWorkers.store (wanted, std::memory_order_release);
 }
 
 void RenderWorkerPool::stop()
 {
+    numWorkers.store (0, std::memory_order_relaxed);
     if (workers.empty())
         return;
 
@@ -109,45 +171,170 @@ void RenderWorkerPool::stop()
     workers.clear();
 }
 
-void RenderWorkerPool::run (Job job, const void* context, int numItems) noexcept
+std::optional<juce::int64> RenderWorkerPool::run (RenderJob& job, int numItems) noexcept
 {
-    if (numItems <= 0)
-        return;
+    const auto helpers = std::min (getNumWorkers(), numItems - 1);
+    if (helpers <= 0 || numItems > RenderJob::maxItems || !job.isIdle())
+        return {};
 
-    currentJob.store (job, std::memory_order_relaxed);
-    currentContext.store (context, std::memory_order_relaxed);
-    completed.store (0, std::memory_order_relaxed);
-    claims.store (static_cast<std::uint64_t> (numItems) << countShift, std::memory_order_seq_cst);
+    Slot* slot = nullptr;
+    for (auto& candidate : slots)
+    {
+        RenderJob* expected = nullptr;
+        if (candidate.job.load (std::memory_order_relaxed) == nullptr &&
+            candidate.job.compare_exchange_strong (expected, &job, std::memory_order_seq_cst))
+        {
+            slot = &candidate;
+            break;
+        }
+    }
+    if (slot == nullptr)
+        return {};
 
-    const auto helpers = std::min (static_cast<int> (workers.size()), numItems - 1);
-    for (int i = 0; i < helpers; ++i)
-        workers[static_cast<size_t> (i)]->wakeIfAsleep();
+    const auto published = now();
+    noteJobArrival (published);
+    jobsRun.fetch_add (1, std::memory_order_relaxed);
+    job.firstWorkerClaim.store (0, std::memory_order_relaxed);
+    job.numItems.store (numItems, std::memory_order_relaxed);
+    for (int item = 0; item < RenderJob::maxItems; ++item)
+        job.items[static_cast<size_t> (item)].store (
+            item < numItems ? RenderJob::open : RenderJob::callerClaimed, std::memory_order_seq_cst);
 
-    work();
-    while (completed.load (std::memory_order_acquire) < numItems)
-        relax();
+    wakeHelpers (helpers);
+
+    // The caller takes items from the end, the workers from the start, so they rarely race for one.
+    for (int item = numItems - 1; item >= 0; --item)
+    {
+        auto expected = static_cast<int> (RenderJob::open);
+        if (job.items[static_cast<size_t> (item)].compare_exchange_strong (
+                expected, RenderJob::callerClaimed, std::memory_order_acq_rel, std::memory_order_relaxed))
+            job.renderItem (item, RenderJob::Lane::caller);
+    }
+    // Every item is claimed: nothing left for a worker to find here.
+    slot->job.store (nullptr, std::memory_order_seq_cst);
+
+    // The workers' items: each is one range of one block, claimed only by a running worker.
+    // The caller does not take a late item over, because the worker would go on reading the
+    // delay memory that the caller's next block records into.
+    for (int item = 0; item < numItems; ++item)
+        while (job.items[static_cast<size_t> (item)].load (std::memory_order_acquire) ==
+               RenderJob::workerClaimed)
+            relax();
+
+    const auto finished = now();
+    lastJobEnd.store (finished, std::memory_order_relaxed);
+    const auto firstClaim = job.firstWorkerClaim.load (std::memory_order_relaxed);
+    return (firstClaim != 0 ? firstClaim : finished) - published;
+}
+
+void RenderWorkerPool::wakeHelpers (int count) noexcept
+{
+    auto toWake = std::min (count, getNumWorkers()) - spinningWorkers.load (std::memory_order_seq_cst);
+    for (int i = 0; i < getNumWorkers() && toWake > 0; ++i)
+        if (workers[static_cast<size_t> (i)]->wakeIfAsleep())
+            --toWake;
+}
+
+void RenderWorkerPool::release (const RenderJob& job) const noexcept
+{
+    // run() leaves no job in a slot; a worker that read this one from a slot before it was
+    // cleared holds a pin until it has raised the job's visitors or left.
+    for (const auto& slot : slots)
+        while (slot.pins.load (std::memory_order_acquire) != 0)
+            std::this_thread::yield();
+    while (!job.isIdle())
+        std::this_thread::yield();
+}
+
+bool RenderWorkerPool::visitJobs() noexcept
+{
+    auto ranAny = false;
+    for (auto& slot : slots)
+    {
+        if (slot.job.load (std::memory_order_relaxed) == nullptr)
+            continue;
+
+        slot.pins.fetch_add (1, std::memory_order_seq_cst);
+        if (auto* job = slot.job.load (std::memory_order_seq_cst))
+        {
+            job->visitors.fetch_add (1, std::memory_order_seq_cst);
+            ranAny = renderItems (*job) || ranAny;
+            job->visitors.fetch_sub (1, std::memory_order_release);
+        }
+        slot.pins.fetch_sub (1, std::memory_order_release);
+    }
+    return ranAny;
+}
+
+bool RenderWorkerPool::renderItems (RenderJob& job) noexcept
+{
+    auto ranAny = false;
+    const auto count = std::min (job.numItems.load (std::memory_order_relaxed), RenderJob::maxItems);
+    for (int item = 0; item < count; ++item)
+    {
+        auto& state = job.items[static_cast<size_t> (item)];
+        auto expected = static_cast<int> (RenderJob::open);
+        if (state.load (std::memory_order_relaxed) != RenderJob::open ||
+            !state.compare_exchange_strong (expected, RenderJob::workerClaimed, std::memory_order_acquire,
+                                            std::memory_order_relaxed))
+            continue;
+
+        if (!ranAny)
+        {
+            busyWorkers.fetch_add (1, std::memory_order_relaxed);
+            if (job.firstWorkerClaim.load (std::memory_order_relaxed) == 0)
+                job.firstWorkerClaim.store (now(), std::memory_order_relaxed);
+        }
+        ranAny = true;
+        job.renderItem (item, RenderJob::Lane::worker);
+
+        // Fails when the caller took the item over meanwhile: its result is the caller's then.
+        expected = RenderJob::workerClaimed;
+        state.compare_exchange_strong (expected, RenderJob::workerDone, std::memory_order_release,
+                                       std::memory_order_relaxed);
+    }
+    if (ranAny)
+        busyWorkers.fetch_sub (1, std::memory_order_relaxed);
+    return ranAny;
 }
 
 bool RenderWorkerPool::hasWork() const noexcept
 {
-    const auto claim = claims.load (std::memory_order_seq_cst);
-    return (claim & itemMask) < (claim >> countShift);
+    for (const auto& slot : slots)
+        if (slot.job.load (std::memory_order_seq_cst) != nullptr)
+            return true;
+    return false;
 }
 
-bool RenderWorkerPool::work() noexcept
+// Spinning pays only when the next job comes within the spin: while jobs have been arriving
+// within maxSpinSeconds of each other (many instances' blocks in a row), a worker spins that
+// long; otherwise it goes to sleep at once and is woken for the next job.
+juce::int64 RenderWorkerPool::spinBudgetTicks() const noexcept
 {
-    auto ranAny = false;
-    while (hasWork())
-    {
-        const auto claim = claims.fetch_add (1, std::memory_order_acq_rel);
-        const auto item = static_cast<int> (claim & itemMask);
-        const auto count = static_cast<int> (claim >> countShift);
-        if (item >= count)
-            break;
+    const auto budget = ticksOf (maxSpinSeconds);
+    return idleGapTicks.load (std::memory_order_relaxed) <= budget ? budget : 0;
+}
 
-        currentJob.load (std::memory_order_relaxed) (currentContext.load (std::memory_order_relaxed), item);
-        completed.fetch_add (1, std::memory_order_acq_rel);
-        ranAny = true;
-    }
-    return ranAny;
+void RenderWorkerPool::noteJobArrival (juce::int64 arrival) noexcept
+{
+    const auto ended = lastJobEnd.load (std::memory_order_relaxed);
+    if (ended == 0)
+        return;
+    const auto gap = std::max<juce::int64> (0, arrival - ended);
+    const auto mean = idleGapTicks.load (std::memory_order_relaxed);
+    const auto smoothed =
+        mean == std::numeric_limits<juce::int64>::max()
+            ? gap
+            : mean + static_cast<juce::int64> (gapSmoothing * static_cast<double> (gap - mean));
+    idleGapTicks.store (smoothed, std::memory_order_relaxed);
+}
+
+RenderWorkerPool::Statistics RenderWorkerPool::getStatistics() const noexcept
+{
+    Statistics statistics;
+    statistics.spinSeconds =
+        juce::Time::highResolutionTicksToSeconds (spinTicks.load (std::memory_order_relaxed));
+    statistics.jobs = jobsRun.load (std::memory_order_relaxed);
+    statistics.jobsCaughtSpinning = jobsCaughtSpinning.load (std::memory_order_relaxed);
+    return statistics;
 }

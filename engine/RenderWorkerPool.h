@@ -1,66 +1,122 @@
 #pragma once
 
-#include "engine/RenderPool.h"
+#include "engine/RenderJob.h"
 
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <semaphore>
 #include <vector>
 
-// A small pool of threads that runs one job's items in parallel with the audio thread.
+// The process's render threads: a few workers that render the items of the jobs that audio
+// threads publish, beside those audio threads. One pool serves every instance of a process (the
+// block chain holds it through a shared pointer), so instances add no threads of their own.
 //
-// Real-time rules: start() and stop() allocate and run outside processing. run() publishes the
-// job with atomics, wakes only the workers that went to sleep (a semaphore release, no mutex),
-// takes items itself and then spins until the items the workers took are done; it never
-// blocks on a lock or a condition variable. Items must be short and must not block either.
+// Real-time rules: start() and release() run outside processing; start() may be called by
+// several instances' preparations at once. run() takes a free job slot, publishes the job with
+// atomics and wakes sleeping workers with a semaphore release (no mutex); it renders items
+// itself and spins until the items workers claimed are done: it never blocks on a lock or a
+// condition variable. Several audio threads may run jobs at once; when every slot is taken a
+// caller renders serially.
 //
-// Between jobs a worker spins for at most spinTimeMs, so back-to-back blocks find it awake,
-// then sleeps on its semaphore: an idle plug-in costs no processor time.
-class RenderWorkerPool : public RenderPool
+// After a job a worker spins only while jobs have been arriving within maxSpinSeconds of each
+// other, then sleeps on its semaphore: an idle session costs no processor time. A worker woken
+// ahead of a job (wakeHelpers) spins at most wakeSpinSeconds for it.
+class RenderWorkerPool
 {
 public:
     RenderWorkerPool();
-    ~RenderWorkerPool() override;
+    ~RenderWorkerPool();
 
     RenderWorkerPool (const RenderWorkerPool&) = delete;
     RenderWorkerPool& operator= (const RenderWorkerPool&) = delete;
 
-    // Starts one worker per hardware thread beyond the caller's own (at most maxWorkers).
+    // Starts one worker per hardware thread beyond the caller's own (at most maxWorkers), unless
+    // they run already.
     void start();
-    void stop();
-    int getNumWorkers() const noexcept override { return static_cast<int> (workers.size()); }
+    int getNumWorkers() const noexcept { return numWorkers.load (std::memory_order_acquire); }
+    // True while at least one worker renders for nobody.
+    bool hasIdleWorker() const noexcept
+    {
+        return busyWorkers.load (std::memory_order_relaxed) < getNumWorkers();
+    }
+
+    // Renders items 0 to numItems - 1 of job on the calling thread and the workers, and returns
+    // once each item's result is in the lane job.laneOf names, with the high-resolution ticks the
+    // pool took to answer (from publishing until a worker claimed an item; the whole run when
+    // none did). Returns nothing, having rendered nothing, when there are no workers, no free
+    // slot, or a worker is still inside an earlier run of job: the caller renders the block
+    // itself then.
+    std::optional<juce::int64> run (RenderJob& job, int numItems) noexcept;
+
+    // Wakes up to count sleeping workers (fewer while others spin) ahead of a job that is on its
+    // way: waking takes tens of microseconds, which the caller then spends on its own work. A
+    // woken worker spins for at most wakeSpinSeconds waiting for the job, then sleeps again.
+    void wakeHelpers (int count) noexcept;
+
+    // Outside processing, before job's owner frees or resizes what its items read: waits until
+    // no worker can still be inside job.
+    void release (const RenderJob& job) const noexcept;
+
+    // What the workers did since the pool started.
+    struct Statistics
+    {
+        double spinSeconds = 0.0;
+        juce::int64 jobs = 0;
+        // Jobs a worker found while it spun, without being woken.
+        juce::int64 jobsCaughtSpinning = 0;
+    };
+    Statistics getStatistics() const noexcept;
 
     static constexpr int maxWorkers = 15;
-    static constexpr double spinTimeMs = 0.5;
-
-protected:
-    void run (Job job, const void* context, int numItems) noexcept override;
+    static constexpr int numSlots = 4;
+    static constexpr double maxSpinSeconds = 50.0e-6;
+    static constexpr double wakeSpinSeconds = 200.0e-6;
 
 private:
     class Worker;
 
-    // Takes and runs items of the current job until none is left; true if it ran any.
-    bool work() noexcept;
+    // One published job. job is set by its caller (seq_cst) and cleared once every item is
+    // claimed. pins counts workers that may have read job and not yet raised its visitors.
+    struct Slot
+    {
+        std::atomic<RenderJob*> job { nullptr };
+        std::atomic<int> pins { 0 };
+    };
+
+    void stop();
+    // A worker's pass over the slots; true if it rendered any item.
+    bool visitJobs() noexcept;
+    bool renderItems (RenderJob& job) noexcept;
     bool hasWork() const noexcept;
+    juce::int64 spinBudgetTicks() const noexcept;
+    void noteJobArrival (juce::int64 now) noexcept;
 
-    // The claim word packs the job's item count (high half) and the next free item (low half),
-    // so a claim made for a finished job can never be mistaken for an item of the next one.
-    // Written by run() (seq_cst, see Worker::sleep), incremented by every thread that claims.
-    static constexpr int countShift = 32;
-    static constexpr std::uint64_t itemMask = 0xffffffffu;
+    std::array<Slot, numSlots> slots;
 
-    std::atomic<std::uint64_t> claims { 0 };
-    // Incremented by whoever finished an item (acq_rel), read by run() with acquire: once it
-    // reaches the count, every item's writes are visible to the caller.
-    std::atomic<int> completed { 0 };
-    // Written by run() before it publishes the claim word, read by a thread after a successful
-    // claim: relaxed suffices, the claim word's store and the claim's acquire order them.
-    std::atomic<Job> currentJob { nullptr };
-    std::atomic<const void*> currentContext { nullptr };
     // Written by stop() outside processing, read by the workers between jobs and before sleeping.
     std::atomic<bool> stopping { false };
+    // Workers spinning between jobs (they need no waking) and rendering an item.
+    std::atomic<int> spinningWorkers { 0 };
+    std::atomic<int> busyWorkers { 0 };
+
+    // How long the pool stayed without a job between two, as a running mean in ticks, and when
+    // the last job ended. Written by the callers, read by the workers: relaxed, measurements.
+    std::atomic<juce::int64> idleGapTicks { std::numeric_limits<juce::int64>::max() };
+    std::atomic<juce::int64> lastJobEnd { 0 };
+
+    // Relaxed counters for getStatistics.
+    std::atomic<juce::int64> spinTicks { 0 };
+    std::atomic<juce::int64> jobsRun { 0 };
+    std::atomic<juce::int64> jobsCaughtSpinning { 0 };
+
+    // Filled once by start() under startLock, then only read until stop(); numWorkers publishes
+    // it (release in start(), acquire by callers), so a caller never sees a half-built list.
     std::vector<std::unique_ptr<Worker>> workers;
+    std::atomic<int> numWorkers { 0 };
+    juce::CriticalSection startLock;
 };

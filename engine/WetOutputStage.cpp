@@ -1,7 +1,5 @@
 #include "engine/WetOutputStage.h"
 
-#include "engine/RenderPool.h"
-
 #include "plugin/ParameterTable.h"
 
 namespace
@@ -49,24 +47,13 @@ void WetOutputStage::glide (float lowPassHz, float highPassHz, int numSamples) n
     highPassGlide.step (*highPass, highPassHz, numSamples, glideSamples, sampleRate);
 }
 
-void WetOutputStage::process (const juce::dsp::AudioBlock<float>& output,
-                              const GrainRenderer::Output& grainsInMix, RenderPool* parallel) noexcept
+// The channels run one after the other: a channel's filters and dynamics cost a few
+// microseconds a block, less than waking a worker to take one of them.
+void WetOutputStage::process (const juce::dsp::AudioBlock<float>& output) noexcept
 {
-    const auto numChannels = static_cast<int> (std::min (output.getNumChannels(), channels.size()));
-    const auto processChannel = [&] (int channel) noexcept
-    {
-        const auto block = output.getSingleChannelBlock (static_cast<size_t> (channel));
-        if (channel < grainsInMix.numChannels)
-            juce::FloatVectorOperations::copy (block.getChannelPointer (0), grainsInMix.channels[channel],
-                                               static_cast<int> (block.getNumSamples()));
-        channels[static_cast<size_t> (channel)]->process (block);
-    };
-
-    if (parallel != nullptr && parallel->getNumWorkers() > 0 && numChannels > 1)
-        parallel->forEach (numChannels, processChannel);
-    else
-        for (int channel = 0; channel < numChannels; ++channel)
-            processChannel (channel);
+    const auto numChannels = std::min (output.getNumChannels(), channels.size());
+    for (size_t channel = 0; channel < numChannels; ++channel)
+        channels[channel]->process (output.getSingleChannelBlock (channel));
 }
 
 bool WetOutputStage::isAtRest (size_t numChannels) const noexcept

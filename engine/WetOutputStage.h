@@ -2,18 +2,14 @@
 
 #include "engine/ChannelOutputStage.h"
 #include "engine/CutoffGlide.h"
-#include "engine/GrainRenderer.h"
 
 #include <memory>
 #include <vector>
 
-class RenderPool;
-
 // The grains' way out: low-pass and high-pass filters whose cutoffs glide over 50 ms, then a
 // compressor and a limiter, one independent stage per channel sharing the two coefficient sets.
 //
-// Threads: the audio thread; with a render pool the channels run side by side, each on one
-// thread, while nobody writes the shared coefficients. Only prepare allocates.
+// Threads: the audio thread. Only prepare allocates.
 class WetOutputStage
 {
 public:
@@ -24,11 +20,8 @@ public:
     // One glide step of numSamples toward the block's cutoffs.
     void glide (float lowPassHz, float highPassHz, int numSamples) noexcept;
 
-    // Processes output in place. Channels of grainsInMix (the parallel grain mix, or none) are
-    // first taken into the output, by the thread that processes the channel, so they cross
-    // between the cores once.
-    void process (const juce::dsp::AudioBlock<float>& output, const GrainRenderer::Output& grainsInMix,
-                  RenderPool* parallel) noexcept;
+    // Processes output in place.
+    void process (const juce::dsp::AudioBlock<float>& output) noexcept;
 
     // Whether the first numChannels channels are at rest: a block of +0 (the grains added
     // nothing) then comes out as it went in, and passSilence moves their envelopes as process

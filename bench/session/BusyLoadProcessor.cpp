@@ -1,6 +1,6 @@
 #include "bench/session/BusyLoadProcessor.h"
 
-#include "bench/session/ProcessUsage.h"
+#include "tests/support/ProcessUsage.h"
 
 #include <atomic>
 #include <semaphore>

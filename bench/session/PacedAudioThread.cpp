@@ -1,6 +1,6 @@
 #include "bench/session/PacedAudioThread.h"
 
-#include "bench/session/ProcessUsage.h"
+#include "tests/support/ProcessUsage.h"
 
 #include <algorithm>
 #include <chrono>

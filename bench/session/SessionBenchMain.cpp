@@ -5,13 +5,14 @@
 
 #include "bench/session/BusyLoadProcessor.h"
 #include "bench/session/PacedAudioThread.h"
-#include "bench/session/ProcessUsage.h"
 #include "bench/session/SessionInstances.h"
 #include "bench/session/SessionOptions.h"
 #include "bench/session/SessionReport.h"
 #include "engine/GrainPool.h"
+#include "engine/RenderWorkerPool.h"
 #include "plugin/NimbraAudioProcessor.h"
 #include "plugin/ParameterIds.h"
+#include "tests/support/ProcessUsage.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <juce_events/juce_events.h>
@@ -94,14 +95,25 @@ void measureNimbra (const SessionOptions& options)
                 configureNimbra (processor, row.multiThreading, instance);
             });
 
+        // The instances' own pool, shared by them all.
+        const juce::SharedResourcePointer<RenderWorkerPool> renderPool;
+        const auto before = renderPool->getStatistics();
         const auto result =
             runPaced (instances, row.blockSize, options.warmUpSeconds, options.seconds, options.realtime);
+        const auto after = renderPool->getStatistics();
         if (options.realtime && !result.realtime && !refusalReported)
         {
             report.printRealtimeRefused();
             refusalReported = true;
         }
-        report.add (row, SessionReport::Measurement::of (result));
+
+        auto measurement = SessionReport::Measurement::of (result);
+        const auto rowBlocks = blocksIn (options.warmUpSeconds, row.blockSize) + measurement.blocks;
+        const auto rowAudioSeconds = rowBlocks * static_cast<double> (row.blockSize) / sampleRate;
+        measurement.parallelPercent = static_cast<double> (after.jobs - before.jobs) /
+                                      static_cast<double> (std::max (1, rowBlocks * row.instances)) * percent;
+        measurement.spinPercent = (after.spinSeconds - before.spinSeconds) / rowAudioSeconds * percent;
+        report.add (row, measurement);
     }
     report.printRatios();
 }

@@ -79,12 +79,16 @@ void SessionReport::printHeader (const SessionOptions& options, double sampleRat
                  options.warmUpSeconds);
     std::printf ("%d hardware threads; audio thread: %s\n", juce::SystemStats::getNumCpus(),
                  options.realtime ? "real-time scheduling" : "normal scheduling");
-    std::printf ("cores: process CPU time per audio second (more than the machine has once blocks miss "
-                 "deadlines: the periods they overran are dropped);\nblocks: time per period in %% of the "
-                 "period (mean, 99.9th percentile, worst); late%%: the latest a block started after its "
-                 "period began;\nmissed: blocks that ended after their period\n\n");
-    std::printf ("%4s %6s %8s %11s %4s %7s %8s %7s %7s %8s %7s %13s\n", "K", "block", "density", "input",
-                 "MT", "cores", "threads", "mean%", "p99.9%", "worst%", "late%", "missed/blocks");
+    std::printf (
+        "cores: process CPU time per audio second (more than the machine has once blocks miss "
+        "deadlines: the periods they overran are dropped);\nblocks: time per period in %% of the "
+        "period (mean, 99.9th percentile, worst); late%%: the latest a block started after its "
+        "period began;\nmissed: blocks that ended after their period; render pool, warm-up included: "
+        "par%%: instance blocks rendered in parallel,\nspin%%: workers' spinning in %% of the audio "
+        "time\n\n");
+    std::printf ("%4s %6s %8s %11s %4s %7s %8s %7s %7s %8s %7s %13s %6s %6s\n", "K", "block", "density",
+                 "input", "MT", "cores", "threads", "mean%", "p99.9%", "worst%", "late%", "missed/blocks",
+                 "par%", "spin%");
     std::fflush (stdout);
 }
 
@@ -97,11 +101,12 @@ void SessionReport::printRealtimeRefused() const
 void SessionReport::add (const SessionOptions::Row& row, const Measurement& measurement)
 {
     entries.push_back ({ row, measurement });
-    std::printf ("%4d %6d %8s %11s %4s %7.3f %8d %7.1f %7.1f %8.1f %7.1f %6d/%-6d\n", row.instances,
-                 row.blockSize, densityText (row.density).toRawUTF8(), inputText (row.input),
+    std::printf ("%4d %6d %8s %11s %4s %7.3f %8d %7.1f %7.1f %8.1f %7.1f %6d/%-6d %6.1f %6.2f\n",
+                 row.instances, row.blockSize, densityText (row.density).toRawUTF8(), inputText (row.input),
                  switchText (row.multiThreading), measurement.coresUsed, measurement.threads,
                  measurement.meanBlockPercent, measurement.blockPercent999, measurement.worstBlockPercent,
-                 measurement.worstLateStartPercent, measurement.missedDeadlines, measurement.blocks);
+                 measurement.worstLateStartPercent, measurement.missedDeadlines, measurement.blocks,
+                 measurement.parallelPercent, measurement.spinPercent);
     std::fflush (stdout);
 }
 

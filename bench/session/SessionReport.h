@@ -21,6 +21,10 @@ public:
         double worstLateStartPercent = 0.0;
         int missedDeadlines = 0;
         int blocks = 0;
+        // The render pool over the row, warm-up included: the share of instance blocks whose
+        // grains it rendered and its workers' spinning in percent of the audio time.
+        double parallelPercent = 0.0;
+        double spinPercent = 0.0;
 
         static Measurement of (const PacedAudioThread::Result& result);
     };

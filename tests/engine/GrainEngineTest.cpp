@@ -240,6 +240,8 @@ TEST (GrainEngine, EveryRenderingPathGivesThePlainLoopsOutputBitForBit)
     constexpr int numBlocks = 120;
     constexpr int clearAtBlock = 70;
     constexpr int glideAtBlock = 40;
+    juce::int64 parallelBlocks = 0;
+    auto workers = 0;
 
     const auto render = [&] (const Setting& setting, GrainRenderer::Kernel kernel, bool multiThreading)
     {
@@ -285,6 +287,8 @@ TEST (GrainEngine, EveryRenderingPathGivesThePlainLoopsOutputBitForBit)
             for (int c = 0; c < setting.numChannels; ++c)
                 output.copyFrom (c, b * blockSize, out, c, 0, blockSize);
         }
+        parallelBlocks += renderPool.getStatistics().jobs;
+        workers = renderPool.getNumWorkers();
         return output;
     };
     for (const auto& setting : settings)
@@ -301,6 +305,11 @@ TEST (GrainEngine, EveryRenderingPathGivesThePlainLoopsOutputBitForBit)
                     << setting.name << ", path " << static_cast<int> (path)
                     << (multiThreading ? ", parallel" : "");
         }
+    }
+    // The heavy blocks here pay for the pool, so the parallel runs did split them.
+    if (workers > 0)
+    {
+        EXPECT_GT (parallelBlocks, 0);
     }
 }
 
@@ -338,15 +347,41 @@ TEST_F (EngineTest, ClearSilencesMemoryAndFadesPlayingGrainsOut)
         EXPECT_NE (stateOf (i), Playing) << i;
 }
 
-TEST_F (EngineTest, TheGrainThreadDrawsRequestedGrainsInRealTime)
+// In real time a voice asked for at a block's start is drawn at its end, with that block's
+// values, and plays from the next block on: the same grain an offline render draws at the
+// block's start and plays at once, one block later.
+TEST_F (EngineTest, InRealTimeRequestedGrainsAreDrawnAtTheBlockEndAndPlayFromTheNext)
 {
-    settings.offline = false;
+    settings.grains.density = 64;
+    settings.grains.pitchSpread = 1.0f;
+    settings.grains.delayWarp = 0.6f;
     run (1, noise);
+    const auto offline = playing();
+    ASSERT_EQ (offline.size(), 64u);
 
-    const auto deadline = juce::Time::getMillisecondCounter() + 2000;
-    while (playing().size() < 12 && juce::Time::getMillisecondCounter() < deadline)
-        juce::Thread::sleep (1);
-    EXPECT_EQ (playing().size(), 12u);
+    RenderWorkerPool realtimePool;
+    GrainEngine realtime { realtimePool };
+    realtime.seedGenerators (seed);
+    realtime.prepare (specOf (sampleRate, blockSize, channels));
+    auto realtimeSettings = settings;
+    realtimeSettings.offline = false;
+    juce::AudioBuffer<float> in (channels, blockSize);
+    juce::AudioBuffer<float> out (channels, blockSize);
+    in.clear();
+    realtime.process (juce::dsp::AudioBlock<float> (in), juce::dsp::AudioBlock<float> (out),
+                      realtimeSettings);
+
+    for (const auto index : offline)
+    {
+        const auto& drawn = realtime.getPool()[index];
+        const auto& played = engine.getPool()[index];
+        ASSERT_EQ (drawn.getState(), Playing) << index;
+        EXPECT_EQ (drawn.getRate(), played.getRate()) << index;
+        EXPECT_EQ (drawn.getAmplitude(), played.getAmplitude()) << index;
+        // Drawn after this block's memory moved on, and not yet played.
+        EXPECT_EQ (drawn.getStartPosition(), played.getStartPosition() + blockSize) << index;
+        EXPECT_EQ (drawn.getRemaining(), played.getRemaining() + blockSize) << index;
+    }
 }
 
 TEST_F (EngineTest, PreparingAgainRebuildsTheVoicesAndClearsTheMemory)
@@ -366,13 +401,4 @@ TEST_F (EngineTest, PreparingAgainRebuildsTheVoicesAndClearsTheMemory)
     engine.prepare (specOf (lowRate, blockSize, channels));
     run (1, noise);
     EXPECT_LT (engine.getMemory().getBasePosition(), engine.getMemory().getBuffer().getNumSamples());
-}
-
-TEST (GrainEngineLifetime, GrainThreadRunsWithAnEmptyPoolBeforePreparation)
-{
-    RenderWorkerPool renderPool;
-    GrainEngine engine { renderPool };
-    EXPECT_TRUE (engine.isGrainThreadRunning());
-    juce::Thread::sleep (10);
-    EXPECT_TRUE (engine.getPool().isEmpty());
 }

@@ -1,4 +1,4 @@
-#include "bench/session/ProcessUsage.h"
+#include "tests/support/ProcessUsage.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,0 +1,117 @@
+#include "engine/RenderWorkerPool.h"
+#include "engine/RenderCostModel.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <thread>
+
+namespace
+{
+juce::int64 ticksOf (double seconds)
+{
+    return juce::Time::secondsToHighResolutionTicks (seconds);
+}
+
+void busyFor (double seconds)
+{
+    const auto until = juce::Time::getHighResolutionTicks() + ticksOf (seconds);
+    while (juce::Time::getHighResolutionTicks() < until)
+    {
+    }
+}
+
+// Records, per lane, which run last wrote each item, and how often each item was rendered.
+class MarkingJob : public RenderJob
+{
+public:
+    static constexpr int numItems = 8;
+
+    void renderItem (int item, Lane lane) noexcept override
+    {
+        busyFor (itemSeconds);
+        const auto index = static_cast<size_t> (item);
+        (lane == Lane::worker ? workerLane : callerLane)[index] = run;
+        renders[index].fetch_add (1, std::memory_order_relaxed);
+        if (lane == Lane::worker)
+            workerItems.fetch_add (1, std::memory_order_relaxed);
+    }
+
+    double itemSeconds = 20.0e-6;
+    int run = 0;
+    std::array<int, numItems> workerLane {};
+    std::array<int, numItems> callerLane {};
+    std::array<std::atomic<int>, numItems> renders {};
+    std::atomic<int> workerItems { 0 };
+};
+
+} // namespace
+
+// Every item of every run is rendered exactly once, into the lane the pool names for it, and the
+// workers take a share.
+TEST (RenderWorkerPool, RendersEveryItemOnceIntoTheLaneItNames)
+{
+    RenderWorkerPool pool;
+    pool.start();
+    if (pool.getNumWorkers() == 0)
+        GTEST_SKIP() << "one hardware thread: no workers to share with";
+
+    MarkingJob job;
+    constexpr int runs = 200;
+    for (job.run = 1; job.run <= runs; ++job.run)
+    {
+        for (auto& count : job.renders)
+            count = 0;
+        const auto answer = pool.run (job, MarkingJob::numItems);
+        ASSERT_TRUE (answer.has_value()) << "run " << job.run;
+        for (int item = 0; item < MarkingJob::numItems; ++item)
+        {
+            const auto index = static_cast<size_t> (item);
+            ASSERT_EQ (job.renders[index].load(), 1) << "run " << job.run << ", item " << item;
+            const auto& lane = job.laneOf (item) == RenderJob::Lane::worker ? job.workerLane : job.callerLane;
+            ASSERT_EQ (lane[index], job.run) << "run " << job.run << ", item " << item;
+        }
+        // A pool with free workers answers every job, and a finished job is free for the next run.
+        while (!job.isIdle())
+            std::this_thread::yield();
+    }
+    EXPECT_GT (job.workerItems.load(), 0);
+    EXPECT_EQ (pool.getStatistics().jobs, runs);
+}
+
+// Splitting pays only for enough work: nothing before the caller has timed a serial block, then
+// whatever saves more than the pool's answer time; a pool that answers slowly is avoided, and
+// tried again once the estimate has drifted back.
+TEST (RenderCostModel, SplitsOnlyWorkThatSavesMoreThanThePoolTakesToAnswer)
+{
+    constexpr double nanosecondsPerSample = 2.0;
+    constexpr double measuredWork = 100000.0;
+    constexpr int threads = 2;
+    const auto ticksFor = [] (double work) { return ticksOf (work * nanosecondsPerSample * 1.0e-9); };
+
+    RenderCostModel model;
+    EXPECT_FALSE (model.pays (1.0e9, threads));
+
+    model.renderedSerially (measuredWork, ticksFor (measuredWork));
+    EXPECT_NEAR (static_cast<double> (model.ticksFor (measuredWork)),
+                 static_cast<double> (ticksFor (measuredWork)), 1.0);
+    EXPECT_TRUE (model.pays (131072.0, threads)); // "Density" 128, 512-sample blocks, stereo
+    EXPECT_FALSE (model.pays (131072.0, 1));
+    EXPECT_FALSE (model.pays (6144.0, threads)); // 12 voices, 256-sample blocks, stereo
+
+    // A serial block the audio thread spent mostly descheduled says little about the grains.
+    model.renderedSerially (6144.0, ticksOf (0.005));
+    EXPECT_FALSE (model.pays (6144.0, threads));
+
+    // The pool answers after 400 microseconds, again and again: the same block stays serial.
+    for (int block = 0; block < 40; ++block)
+        model.renderedInParallel (ticksOf (400.0e-6));
+    EXPECT_FALSE (model.pays (131072.0, threads));
+
+    auto refusals = 0;
+    while (!model.pays (131072.0, threads) && refusals < 10000)
+        ++refusals;
+    EXPECT_GT (refusals, 10);
+    EXPECT_LT (refusals, 10000);
+}

@@ -1,5 +1,6 @@
 #include "engine/RenderWorkerPool.h"
 
+#include <chrono>
 #include <limits>
 #include <thread>
 
@@ -62,6 +63,9 @@ public:
             const auto visited = now();
             if (pool.visitJobs())
             {
+                if (!neededSinceSleep)
+                    measureAnnouncementGap();
+                neededSinceSleep = true;
                 if (spinningSince.has_value())
                 {
                     pool.jobsCaughtSpinning.fetch_add (1, std::memory_order_relaxed);
@@ -116,23 +120,62 @@ private:
         pool.spinningWorkers.fetch_sub (1, std::memory_order_seq_cst);
     }
 
+    // The pause from the last announcement before this worker's sleep to the first after it:
+    // when the next block's announcement is due after the worker's next sleep.
+    void measureAnnouncementGap() noexcept
+    {
+        const auto latest = pool.lastAnnouncement.load (std::memory_order_relaxed);
+        const auto gap = latest - announcementBeforeSleep;
+        announcementGap =
+            announcementBeforeSleep != 0 && gap > 0 && gap <= ticksOf (longestAnticipatedGapSeconds) ? gap
+                                                                                                     : 0;
+    }
+
+    // How long to sleep before spinning for the next block's job: only after a sleep that
+    // ended in work, while the announcements keep their pace.
+    std::optional<juce::int64> alarmDelay() noexcept
+    {
+        const auto latest = pool.lastAnnouncement.load (std::memory_order_relaxed);
+        const auto paced = neededSinceSleep && announcementGap > 0 && latest != announcementBeforeSleep;
+        neededSinceSleep = false;
+        announcementBeforeSleep = latest;
+        if (!paced)
+            return {};
+        const auto delay = latest + announcementGap - ticksOf (anticipationSeconds) - now();
+        return delay > 0 ? std::optional (delay) : std::nullopt;
+    }
+
     // asleep is written before the slots are read here, and a slot before asleep in run(), both
     // sequentially consistent: either this worker sees the new job, or the caller sees it asleep
     // and releases it. Whoever clears the flag owns the one release, so the semaphore never
-    // holds more than the stop request's extra count. True when a caller woke it.
+    // holds more than the stop request's extra count. True when a caller or the alarm woke it.
     bool sleep() noexcept
     {
         asleep.store (true, std::memory_order_seq_cst);
         if (pool.hasWork() || pool.stopping.load (std::memory_order_seq_cst))
             if (asleep.exchange (false, std::memory_order_seq_cst))
                 return false;
-        wake.acquire();
+
+        const auto alarm = alarmDelay();
+        if (!alarm.has_value())
+        {
+            wake.acquire();
+            return true;
+        }
+        const auto delay = std::chrono::duration<double> (juce::Time::highResolutionTicksToSeconds (*alarm));
+        if (!wake.try_acquire_for (std::chrono::duration_cast<std::chrono::microseconds> (delay)) &&
+            !asleep.exchange (false, std::memory_order_seq_cst))
+            wake.acquire(); // a caller cleared the flag first: its release is on the way
         return true;
     }
 
     RenderWorkerPool& pool;
     std::atomic<bool> asleep { false };
     std::counting_semaphore<> wake { 0 };
+    // This worker's own view of the announcements' pace, in ticks.
+    juce::int64 announcementBeforeSleep = 0;
+    juce::int64 announcementGap = 0;
+    bool neededSinceSleep = false;
 };
 
 RenderWorkerPool::RenderWorkerPool() = default;
@@ -229,10 +272,14 @@ std::optional<juce::int64> RenderWorkerPool::run (RenderJob& job, int numItems) 
 
 void RenderWorkerPool::wakeHelpers (int count) noexcept
 {
+    lastAnnouncement.store (now(), std::memory_order_relaxed);
     auto toWake = std::min (count, getNumWorkers()) - spinningWorkers.load (std::memory_order_seq_cst);
     for (int i = 0; i < getNumWorkers() && toWake > 0; ++i)
         if (workers[static_cast<size_t> (i)]->wakeIfAsleep())
+        {
+            callerWakeUps.fetch_add (1, std::memory_order_relaxed);
             --toWake;
+        }
 }
 
 void RenderWorkerPool::release (const RenderJob& job) const noexcept
@@ -336,5 +383,6 @@ RenderWorkerPool::Statistics RenderWorkerPool::getStatistics() const noexcept
         juce::Time::highResolutionTicksToSeconds (spinTicks.load (std::memory_order_relaxed));
     statistics.jobs = jobsRun.load (std::memory_order_relaxed);
     statistics.jobsCaughtSpinning = jobsCaughtSpinning.load (std::memory_order_relaxed);
+    statistics.callerWakeUps = callerWakeUps.load (std::memory_order_relaxed);
     return statistics;
 }

@@ -26,6 +26,12 @@
 // After a job a worker spins only while jobs have been arriving within maxSpinSeconds of each
 // other, then sleeps on its semaphore: an idle session costs no processor time. A worker woken
 // ahead of a job (wakeHelpers) spins at most wakeSpinSeconds for it.
+//
+// Waking a sleeping worker costs the caller a system call and the worker tens of microseconds
+// before it runs. While blocks keep announcing their jobs (wakeHelpers) at a steady pace, a
+// worker that goes to sleep therefore sets itself an alarm anticipationSeconds before the next
+// announcement is due and spins from there: the caller then finds it awake and wakes nobody. An
+// alarm that finds no job lets the worker sleep without one until a caller wakes it.
 class RenderWorkerPool
 {
 public:
@@ -69,6 +75,8 @@ public:
         juce::int64 jobs = 0;
         // Jobs a worker found while it spun, without being woken.
         juce::int64 jobsCaughtSpinning = 0;
+        // Sleeping workers that callers woke.
+        juce::int64 callerWakeUps = 0;
     };
     Statistics getStatistics() const noexcept;
 
@@ -76,6 +84,12 @@ public:
     static constexpr int numSlots = 4;
     static constexpr double maxSpinSeconds = 50.0e-6;
     static constexpr double wakeSpinSeconds = 200.0e-6;
+    // How long before an expected announcement a worker wakes itself: more than the usual lag
+    // of a timed wake-up.
+    static constexpr double anticipationSeconds = 150.0e-6;
+    // The longest pause between announcements a worker plans an alarm for; beyond it the
+    // announcements are not a block's pace.
+    static constexpr double longestAnticipatedGapSeconds = 0.1;
 
 private:
     class Worker;
@@ -108,11 +122,14 @@ private:
     // the last job ended. Written by the callers, read by the workers: relaxed, measurements.
     std::atomic<juce::int64> idleGapTicks { std::numeric_limits<juce::int64>::max() };
     std::atomic<juce::int64> lastJobEnd { 0 };
+    // When a caller last announced a job (wakeHelpers). Relaxed: a measurement.
+    std::atomic<juce::int64> lastAnnouncement { 0 };
 
     // Relaxed counters for getStatistics.
     std::atomic<juce::int64> spinTicks { 0 };
     std::atomic<juce::int64> jobsRun { 0 };
     std::atomic<juce::int64> jobsCaughtSpinning { 0 };
+    std::atomic<juce::int64> callerWakeUps { 0 };
 
     // Filled once by start() under startLock, then only read until stop(); numWorkers publishes
     // it (release in start(), acquire by callers), so a caller never sees a half-built list.

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace
@@ -46,6 +47,48 @@ public:
     std::atomic<int> workerItems { 0 };
 };
 
+// A host's audio thread: real-time, above the workers, and paced by a clock. It waits for
+// each period busily, since a sleeping test thread would wake up too late, too irregularly.
+class PacedCaller : public juce::Thread
+{
+public:
+    explicit PacedCaller (RenderWorkerPool& renderPool)
+        : juce::Thread ("Paced caller")
+        , pool (renderPool)
+    {
+    }
+
+    void run() override
+    {
+        auto release = std::chrono::steady_clock::now();
+        for (int block = 0; block < learningBlocks + measuredBlocks; ++block)
+        {
+            if (block == learningBlocks)
+                wakeUpsBefore = pool.getStatistics().callerWakeUps;
+            release += period;
+            while (std::chrono::steady_clock::now() < release)
+            {
+            }
+            pool.wakeHelpers (pool.getNumWorkers());
+            busyFor (50.0e-6); // what a block does before its grains
+            ranAll = pool.run (job, MarkingJob::numItems).has_value() && ranAll;
+            while (!job.isIdle())
+            {
+            }
+        }
+        measuredWakeUps = pool.getStatistics().callerWakeUps - wakeUpsBefore;
+    }
+
+    static constexpr std::chrono::milliseconds period { 4 };
+    static constexpr int learningBlocks = 10;
+    static constexpr int measuredBlocks = 50;
+    RenderWorkerPool& pool;
+    MarkingJob job;
+    juce::int64 wakeUpsBefore = 0;
+    juce::int64 measuredWakeUps = 0;
+    bool ranAll = true;
+};
+
 } // namespace
 
 // Every item of every run is rendered exactly once, into the lane the pool names for it, and the
@@ -78,6 +121,26 @@ TEST (RenderWorkerPool, RendersEveryItemOnceIntoTheLaneItNames)
     }
     EXPECT_GT (job.workerItems.load(), 0);
     EXPECT_EQ (pool.getStatistics().jobs, runs);
+}
+
+// Blocks that announce their jobs at a steady pace find the worker awake: it set itself an alarm
+// before going to sleep, so the callers rarely pay for waking it. Without the alarm every block
+// here would wake it, since the pause between jobs is far longer than a worker spins.
+TEST (RenderWorkerPool, WorkersWakeThemselvesForJobsAnnouncedAtASteadyPace)
+{
+    RenderWorkerPool pool;
+    pool.start();
+    if (pool.getNumWorkers() == 0)
+        GTEST_SKIP() << "one hardware thread: no workers to share with";
+
+    PacedCaller caller (pool);
+    constexpr int aboveTheWorkers = 8;
+    if (!caller.startRealtimeThread (juce::Thread::RealtimeOptions {}.withPriority (aboveTheWorkers)))
+        GTEST_SKIP() << "real-time scheduling refused";
+    ASSERT_TRUE (caller.waitForThreadToExit (10000));
+
+    EXPECT_TRUE (caller.ranAll);
+    EXPECT_LT (caller.measuredWakeUps, PacedCaller::measuredBlocks / 2);
 }
 
 // Splitting pays only for enough work: nothing before the caller has timed a serial block, then

@@ -29,6 +29,8 @@ public:
     void process (const juce::dsp::AudioBlock<float>& channel) noexcept;
 
     bool isAtRest() const noexcept;
+    // Takes over other's filter memory and dynamics, keeping this stage's coefficient sets.
+    void copyStateFrom (const ChannelOutputStage& other) noexcept;
     // As process on numSamples samples of +0, which come out as +0, while at rest.
     void passSilence (int numSamples) noexcept { dynamics.passSilence (numSamples); }
 

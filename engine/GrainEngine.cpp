@@ -8,6 +8,7 @@ constexpr float makeupGain = 1.5f;
 
 GrainEngine::GrainEngine (RenderWorkerPool& renderPool)
     : mixer (renderPool)
+    , outputStage (renderPool)
 {
 }
 
@@ -57,7 +58,7 @@ void GrainEngine::process (const juce::dsp::AudioBlock<float>& input,
     {
         if (!grainsSilent)
             mixer.render (pool, memory.view(), output, settings.multiThreading);
-        outputStage.process (output);
+        outputStage.process (output, settings.multiThreading);
 
         // The processed grains are written onto the positions this block's input was recorded
         // at, so they are heard again through later grains.

@@ -355,11 +355,12 @@ bool RenderWorkerPool::hasWork() const noexcept
 
 // Spinning pays only when the next job comes within the spin: while jobs have been arriving
 // within maxSpinSeconds of each other (many instances' blocks in a row), a worker spins that
-// long; otherwise it goes to sleep at once and is woken for the next job.
+// long; otherwise it waits only for a follow-up job of the same block, then sleeps and is woken
+// for the next job.
 juce::int64 RenderWorkerPool::spinBudgetTicks() const noexcept
 {
     const auto budget = ticksOf (maxSpinSeconds);
-    return idleGapTicks.load (std::memory_order_relaxed) <= budget ? budget : 0;
+    return idleGapTicks.load (std::memory_order_relaxed) <= budget ? budget : ticksOf (followUpSpinSeconds);
 }
 
 void RenderWorkerPool::noteJobArrival (juce::int64 arrival) noexcept

@@ -24,7 +24,8 @@
 // caller renders serially.
 //
 // After a job a worker spins only while jobs have been arriving within maxSpinSeconds of each
-// other, then sleeps on its semaphore: an idle session costs no processor time. A worker woken
+// other (else for a block's follow-up job, followUpSpinSeconds), then sleeps on its semaphore:
+// an idle session costs no processor time. A worker woken
 // ahead of a job (wakeHelpers) spins at most wakeSpinSeconds for it.
 //
 // Waking a sleeping worker costs the caller a system call and the worker tens of microseconds
@@ -45,6 +46,8 @@ public:
     // they run already.
     void start();
     int getNumWorkers() const noexcept { return numWorkers.load (std::memory_order_acquire); }
+    // True while at least one worker is awake and free: a job published now wakes nobody.
+    bool hasAwakeWorker() const noexcept { return spinningWorkers.load (std::memory_order_relaxed) > 0; }
     // True while at least one worker renders for nobody.
     bool hasIdleWorker() const noexcept
     {
@@ -84,6 +87,9 @@ public:
     static constexpr int numSlots = 4;
     static constexpr double maxSpinSeconds = 50.0e-6;
     static constexpr double wakeSpinSeconds = 200.0e-6;
+    // After any job a worker spins at least this long: a block's next job (its output stage's
+    // channels after its grains) follows within it.
+    static constexpr double followUpSpinSeconds = 20.0e-6;
     // How long before an expected announcement a worker wakes itself: more than the usual lag
     // of a timed wake-up.
     static constexpr double anticipationSeconds = 150.0e-6;

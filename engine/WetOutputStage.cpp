@@ -1,5 +1,6 @@
 #include "engine/WetOutputStage.h"
 
+#include "engine/RenderWorkerPool.h"
 #include "plugin/ParameterTable.h"
 
 namespace
@@ -12,14 +13,22 @@ constexpr float glideSeconds = 0.05f;
 constexpr int prepareGlideSamples = 32;
 } // namespace
 
-WetOutputStage::WetOutputStage()
-    : lowPass (
+WetOutputStage::WetOutputStage (RenderWorkerPool& pool)
+    : renderPool (pool)
+    , lowPass (
           Coefficients::makeLowPass (CutoffGlide::initialDesignRate, initialLowPassHz, CutoffGlide::filterQ))
     , highPass (Coefficients::makeHighPass (CutoffGlide::initialDesignRate, ParameterTable::minCutoffHz,
                                             CutoffGlide::filterQ))
     , lowPassGlide (CutoffGlide::Shape::lowPass, ParameterTable::maxCutoffHz)
     , highPassGlide (CutoffGlide::Shape::highPass, ParameterTable::minCutoffHz)
+    , workerLowPass (new Coefficients (*lowPass))
+    , workerHighPass (new Coefficients (*highPass))
 {
+}
+
+WetOutputStage::~WetOutputStage()
+{
+    renderPool.release (*this);
 }
 
 // A stage per channel, as a multi-channel processor would hold one filter and one envelope per
@@ -28,6 +37,7 @@ WetOutputStage::WetOutputStage()
 // makes it reach its target at once).
 void WetOutputStage::prepare (const juce::dsp::ProcessSpec& spec, int sampleRateInt)
 {
+    renderPool.release (*this);
     sampleRate = static_cast<double> (sampleRateInt);
 
     const auto wanted = static_cast<size_t> (spec.numChannels);
@@ -36,6 +46,13 @@ void WetOutputStage::prepare (const juce::dsp::ProcessSpec& spec, int sampleRate
         channels.push_back (std::make_unique<ChannelOutputStage> (lowPass, highPass));
     for (auto& channel : channels)
         channel->prepare (spec);
+
+    while (workerChannels.size() < wanted)
+        workerChannels.push_back (std::make_unique<ChannelOutputStage> (workerLowPass, workerHighPass));
+    workerSamples.setSize (static_cast<int> (wanted), static_cast<int> (spec.maximumBlockSize));
+    workerChannelSamples.assign (workerSamples.getArrayOfWritePointers(),
+                                 workerSamples.getArrayOfWritePointers() + wanted);
+    outputChannels.assign (wanted, nullptr);
 
     glide (ParameterTable::maxCutoffHz, ParameterTable::minCutoffHz, prepareGlideSamples);
     glideSamples = static_cast<float> (static_cast<double> (glideSeconds) * sampleRate);
@@ -47,13 +64,65 @@ void WetOutputStage::glide (float lowPassHz, float highPassHz, int numSamples) n
     highPassGlide.step (*highPass, highPassHz, numSamples, glideSamples, sampleRate);
 }
 
-// The channels run one after the other: a channel's filters and dynamics cost a few
-// microseconds a block, less than waking a worker to take one of them.
-void WetOutputStage::process (const juce::dsp::AudioBlock<float>& output) noexcept
+void WetOutputStage::process (const juce::dsp::AudioBlock<float>& output, bool multiThreading) noexcept
 {
     const auto numChannels = std::min (output.getNumChannels(), channels.size());
+    if (multiThreading && processInParallel (output, numChannels))
+        return;
     for (size_t channel = 0; channel < numChannels; ++channel)
         channels[channel]->process (output.getSingleChannelBlock (channel));
+}
+
+// One channel an item, when a worker is awake to take one; false (having processed nothing)
+// otherwise.
+bool WetOutputStage::processInParallel (const juce::dsp::AudioBlock<float>& output,
+                                        size_t numChannels) noexcept
+{
+    const auto numSamples = static_cast<int> (output.getNumSamples());
+    if (numChannels < 2 || numSamples < minimumParallelSamples ||
+        numSamples > workerSamples.getNumSamples() || !renderPool.hasAwakeWorker() || !isIdle())
+        return false;
+
+    // Sets made by the same design have the same length.
+    juce::FloatVectorOperations::copy (workerLowPass->getRawCoefficients(), lowPass->getRawCoefficients(),
+                                       static_cast<int> (lowPass->coefficients.size()));
+    juce::FloatVectorOperations::copy (workerHighPass->getRawCoefficients(), highPass->getRawCoefficients(),
+                                       static_cast<int> (highPass->coefficients.size()));
+    for (size_t channel = 0; channel < numChannels; ++channel)
+    {
+        outputChannels[channel] = output.getChannelPointer (channel);
+        workerChannels[channel]->copyStateFrom (*channels[channel]);
+        juce::FloatVectorOperations::copy (workerChannelSamples[channel], outputChannels[channel],
+                                           numSamples);
+    }
+    sharedSamples = numSamples;
+
+    if (!renderPool.run (*this, static_cast<int> (numChannels)).has_value())
+        return false;
+
+    for (size_t channel = 0; channel < numChannels; ++channel)
+    {
+        if (laneOf (static_cast<int> (channel)) != Lane::worker)
+            continue;
+        channels[channel]->copyStateFrom (*workerChannels[channel]);
+        juce::FloatVectorOperations::copy (outputChannels[channel], workerChannelSamples[channel],
+                                           numSamples);
+    }
+    return true;
+}
+
+// The caller processes its channel where it is; a worker, its own copy.
+void WetOutputStage::renderItem (int item, Lane lane) noexcept
+{
+    const auto channel = static_cast<size_t> (item);
+    if (lane == Lane::caller)
+    {
+        float* samples[] = { outputChannels[channel] };
+        channels[channel]->process ({ samples, 1, static_cast<size_t> (sharedSamples) });
+        return;
+    }
+    float* samples[] = { workerChannelSamples[channel] };
+    workerChannels[channel]->process ({ samples, 1, static_cast<size_t> (sharedSamples) });
 }
 
 bool WetOutputStage::isAtRest (size_t numChannels) const noexcept

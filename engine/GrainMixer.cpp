@@ -135,11 +135,13 @@ void GrainMixer::renderItem (int item, Lane lane) noexcept
     renderSamples (sharedBlocks, sharedMemory, { workerMixChannels.data(), sharedChannels }, from, to);
 }
 
-// A few ranges per thread, so that a worker that wakes late still takes a share, and no more
-// than a job holds; each range a whole number of vectors. 0 when the block is too short to split.
+// One range per thread when a worker is awake already: every range sets every grain up again,
+// and a worker that starts at once needs no slack. Otherwise a few per thread, so that a worker
+// that wakes late still takes a share. No more than a job holds; each range a whole number of
+// vectors. 0 when the block is too short to split.
 int GrainMixer::rangeLengthFor (int numSamples, int threads) const noexcept
 {
-    constexpr int rangesPerThread = 2;
+    const auto rangesPerThread = renderPool.hasAwakeWorker() ? 1 : 2;
     constexpr int minimumRange = 64;
     if (threads < 2 || numSamples < 2 * minimumRange)
         return 0;

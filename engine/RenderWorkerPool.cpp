@@ -120,28 +120,27 @@ private:
         pool.spinningWorkers.fetch_sub (1, std::memory_order_seq_cst);
     }
 
-    // The pause from the last announcement before this worker's sleep to the first after it:
-    // when the next block's announcement is due after the worker's next sleep.
+    // The first job after a sleep belongs to a block that announced itself: the time from the
+    // previous such announcement is the pace of the blocks that need this worker.
     void measureAnnouncementGap() noexcept
     {
         const auto latest = pool.lastAnnouncement.load (std::memory_order_relaxed);
-        const auto gap = latest - announcementBeforeSleep;
+        const auto gap = latest - lastNeedingAnnouncement;
         announcementGap =
-            announcementBeforeSleep != 0 && gap > 0 && gap <= ticksOf (longestAnticipatedGapSeconds) ? gap
+            lastNeedingAnnouncement != 0 && gap > 0 && gap <= ticksOf (longestAnticipatedGapSeconds) ? gap
                                                                                                      : 0;
+        lastNeedingAnnouncement = latest;
     }
 
     // How long to sleep before spinning for the next block's job: only after a sleep that
     // ended in work, while the announcements keep their pace.
     std::optional<juce::int64> alarmDelay() noexcept
     {
-        const auto latest = pool.lastAnnouncement.load (std::memory_order_relaxed);
-        const auto paced = neededSinceSleep && announcementGap > 0 && latest != announcementBeforeSleep;
+        const auto paced = neededSinceSleep && announcementGap > 0;
         neededSinceSleep = false;
-        announcementBeforeSleep = latest;
         if (!paced)
             return {};
-        const auto delay = latest + announcementGap - ticksOf (anticipationSeconds) - now();
+        const auto delay = lastNeedingAnnouncement + announcementGap - ticksOf (anticipationSeconds) - now();
         return delay > 0 ? std::optional (delay) : std::nullopt;
     }
 
@@ -173,7 +172,7 @@ private:
     std::atomic<bool> asleep { false };
     std::counting_semaphore<> wake { 0 };
     // This worker's own view of the announcements' pace, in ticks.
-    juce::int64 announcementBeforeSleep = 0;
+    juce::int64 lastNeedingAnnouncement = 0;
     juce::int64 announcementGap = 0;
     bool neededSinceSleep = false;
 };

@@ -89,7 +89,7 @@ public:
     static constexpr double wakeSpinSeconds = 200.0e-6;
     // After any job a worker spins at least this long: a block's next job (its output stage's
     // channels after its grains) follows within it.
-    static constexpr double followUpSpinSeconds = 20.0e-6;
+    static constexpr double followUpSpinSeconds = 50.0e-6;
     // How long before an expected announcement a worker wakes itself: more than the usual lag
     // of a timed wake-up.
     static constexpr double anticipationSeconds = 150.0e-6;

@@ -11,6 +11,10 @@ constexpr float initialLowPassHz = 20000.0f;
 constexpr float glideSeconds = 0.05f;
 // Preparing glides both cutoffs back to their open ends by one step of this length.
 constexpr int prepareGlideSamples = 32;
+// A worker that took a channel is given this long beyond twice what the caller needed for its
+// own before the caller processes that channel itself.
+constexpr double takeOverSlackSeconds = 20.0e-6;
+constexpr double takeOverChannels = 2.0;
 } // namespace
 
 WetOutputStage::WetOutputStage (RenderWorkerPool& pool)
@@ -97,7 +101,10 @@ bool WetOutputStage::processInParallel (const juce::dsp::AudioBlock<float>& outp
     }
     sharedSamples = numSamples;
 
-    if (!renderPool.run (*this, static_cast<int> (numChannels)).has_value())
+    const auto takeOverAfter = static_cast<juce::int64> (
+        takeOverChannels * callerTicksPerSample * numSamples +
+        static_cast<double> (juce::Time::secondsToHighResolutionTicks (takeOverSlackSeconds)));
+    if (!renderPool.run (*this, static_cast<int> (numChannels), takeOverAfter).has_value())
         return false;
 
     for (size_t channel = 0; channel < numChannels; ++channel)
@@ -117,8 +124,11 @@ void WetOutputStage::renderItem (int item, Lane lane) noexcept
     const auto channel = static_cast<size_t> (item);
     if (lane == Lane::caller)
     {
+        const auto start = juce::Time::getHighResolutionTicks();
         float* samples[] = { outputChannels[channel] };
         channels[channel]->process ({ samples, 1, static_cast<size_t> (sharedSamples) });
+        callerTicksPerSample =
+            static_cast<double> (juce::Time::getHighResolutionTicks() - start) / sharedSamples;
         return;
     }
     float* samples[] = { workerChannelSamples[channel] };

@@ -72,4 +72,6 @@ private:
     // Where the caller's channels are, while a parallel run lasts.
     std::vector<float*> outputChannels;
     int sharedSamples = 0;
+    // What the caller's own channel of the last parallel run cost per sample, in ticks.
+    double callerTicksPerSample = 0.0;
 };

@@ -67,7 +67,9 @@ void GrainEngine::process (const juce::dsp::AudioBlock<float>& input,
             if (const auto reads = mixer.lateReads())
                 lateReader = lateReaderOf (*reads, numSamples);
         }
-        outputStage.process (output, settings.multiThreading);
+        // Only a block whose grains went to the pool finds a worker awake for its channels;
+        // keeping a worker awake for them alone would cost more than they save.
+        outputStage.process (output, !grainsSilent && mixer.renderedInParallel());
 
         // The processed grains are written onto the positions this block's input was recorded
         // at, so they are heard again through later grains. Adding zero times the grains would

@@ -68,10 +68,10 @@ void WetOutputStage::glide (float lowPassHz, float highPassHz, int numSamples) n
     highPassGlide.step (*highPass, highPassHz, numSamples, glideSamples, sampleRate);
 }
 
-void WetOutputStage::process (const juce::dsp::AudioBlock<float>& output, bool multiThreading) noexcept
+void WetOutputStage::process (const juce::dsp::AudioBlock<float>& output, bool mayUsePool) noexcept
 {
     const auto numChannels = std::min (output.getNumChannels(), channels.size());
-    if (multiThreading && processInParallel (output, numChannels))
+    if (mayUsePool && processInParallel (output, numChannels))
         return;
     for (size_t channel = 0; channel < numChannels; ++channel)
         channels[channel]->process (output.getSingleChannelBlock (channel));

@@ -32,8 +32,8 @@ public:
     // One glide step of numSamples toward the block's cutoffs.
     void glide (float lowPassHz, float highPassHz, int numSamples) noexcept;
 
-    // Processes output in place; with multiThreading the channels may share the render pool.
-    void process (const juce::dsp::AudioBlock<float>& output, bool multiThreading) noexcept;
+    // Processes output in place; with mayUsePool the channels may share the render pool.
+    void process (const juce::dsp::AudioBlock<float>& output, bool mayUsePool) noexcept;
 
     // Whether the first numChannels channels are at rest: a block of +0 (the grains added
     // nothing) then comes out as it went in, and passSilence moves their envelopes as process

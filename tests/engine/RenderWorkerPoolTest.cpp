@@ -72,9 +72,7 @@ public:
             pool.wakeHelpers (pool.getNumWorkers());
             busyFor (50.0e-6); // what a block does before its grains
             ranAll = pool.run (job, MarkingJob::numItems, ticksOf (0.1)).has_value() && ranAll;
-            while (!job.isIdle())
-            {
-            }
+            pool.release (job);
         }
         measuredWakeUps = pool.getStatistics().callerWakeUps - wakeUpsBefore;
     }
@@ -136,9 +134,9 @@ TEST (RenderWorkerPool, RendersEveryItemOnceIntoTheLaneItNames)
             const auto& lane = job.laneOf (item) == RenderJob::Lane::worker ? job.workerLane : job.callerLane;
             ASSERT_EQ (lane[index], job.run) << "run " << job.run << ", item " << item;
         }
-        // A pool with free workers answers every job, and a finished job is free for the next run.
-        while (!job.isIdle())
-            std::this_thread::yield();
+        // A pool with free workers answers every job, and a finished job is free for the next run
+        // once no worker that found it in its slot can still look into it.
+        pool.release (job);
     }
     EXPECT_GT (job.workerItems.load(), 0);
     EXPECT_EQ (pool.getStatistics().jobs, runs);

@@ -15,7 +15,10 @@
 //
 // Threads: the audio thread requests, draws, advances and retires the voice; render threads
 // only ever see the GrainBlock copies it hands them. Nothing here allocates.
-class Grain
+//
+// Aligned to a cache line, so that in the pool's array the fields every block touches (first
+// below) sit in one line of their own voice.
+class alignas (64) Grain
 {
 public:
     // An idle voice; prepare gives it its format.
@@ -69,7 +72,7 @@ private:
     int samplesPlayedIn (int numSamples) const noexcept { return std::min (numSamples, remaining); }
     void advance (int samplesPlayed) noexcept;
 
-    // What every block's bookkeeping reads and writes comes first, so that it shares a cache line.
+    // What every block's bookkeeping reads and writes comes first.
     //
     // Written and read by the audio thread alone while it processes; atomic so that a test or a
     // benchmark may look at a voice from another thread between blocks.

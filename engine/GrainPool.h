@@ -65,7 +65,7 @@ private:
 
     // Reseeds the voices if a seed arrived since they were last seeded.
     void applySeed() noexcept;
-    // Calls apply (grain) for every busy voice in the given state.
+    // Calls apply (grain, index) for every busy voice in the wanted state.
     template <typename Apply>
     void forEachIn (GrainState wanted, Apply&& apply) noexcept;
 

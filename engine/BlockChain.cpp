@@ -52,7 +52,9 @@ std::optional<BlockChain::Levels> BlockChain::process (const juce::dsp::AudioBlo
         return {};
 
     // Relaxed: the flag carries no data (see its declaration); exchange, since taking it clears it.
-    if (clearRequested.exchange (false, std::memory_order_relaxed))
+    // While a render worker the last blocks overtook still reads the recording, the clear waits
+    // for a block after it has left.
+    if (engine.mayClearAtOnce() && clearRequested.exchange (false, std::memory_order_relaxed))
     {
         engine.clear();
         echo.reset();

@@ -3,7 +3,11 @@
 #include "engine/GrainPool.h"
 #include "engine/RenderWorkerPool.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <span>
+#include <thread>
 
 namespace
 {
@@ -15,6 +19,11 @@ void renderSamples (std::span<const GrainBlock> blocks, const DelayMemoryView& m
     for (const auto& block : blocks)
         GrainRenderer::render (block, memory, target, from, to);
 }
+
+// A worker that took a range is given this long beyond twice what the caller needs for one
+// before the caller renders the range itself.
+constexpr double takeOverSlackSeconds = 20.0e-6;
+constexpr double takeOverRanges = 2.0;
 } // namespace
 
 GrainMixer::GrainMixer (RenderWorkerPool& pool)
@@ -103,7 +112,12 @@ bool GrainMixer::renderInParallel (const DelayMemoryView& memory, double work, i
     sharedSamples = numSamples;
     rangeLength = length;
     const auto numRanges = (numSamples + length - 1) / length;
-    const auto answer = renderPool.run (*this, numRanges);
+    const auto rangeTicks = static_cast<double> (costModel.ticksFor (work / numRanges));
+    const auto takeOverAfter = static_cast<juce::int64> (
+        takeOverRanges * rangeTicks +
+        static_cast<double> (juce::Time::secondsToHighResolutionTicks (takeOverSlackSeconds)));
+
+    const auto answer = renderPool.run (*this, numRanges, takeOverAfter);
     if (!answer.has_value())
         return false;
     costModel.renderedInParallel (*answer);
@@ -132,7 +146,46 @@ void GrainMixer::renderItem (int item, Lane lane) noexcept
         return;
     }
 
-    renderSamples (sharedBlocks, sharedMemory, { workerMixChannels.data(), sharedChannels }, from, to);
+    // A worker the caller overtook stops at the next grain: its range is the caller's now, and
+    // the audio thread goes on recording into the memory this range reads.
+    const GrainRenderer::Output target { workerMixChannels.data(), sharedChannels };
+    for (int channel = 0; channel < target.numChannels; ++channel)
+        juce::FloatVectorOperations::clear (target.channels[channel] + from, to - from);
+    for (const auto& block : sharedBlocks)
+    {
+        if (!isStillWorkersItem (item))
+            return;
+        GrainRenderer::render (block, sharedMemory, target, from, to);
+    }
+}
+
+std::optional<GrainMixer::ReadSpan> GrainMixer::lateReads() const noexcept
+{
+    if (!lastBlockParallel || isIdle() || sharedBlocks.empty())
+        return {};
+
+    // A grain reads the taps k - 1 to k + 2 around k = trunc (p) at positions p from its block's
+    // first to its last; one sample more on each side covers the running sum's rounding.
+    constexpr std::int64_t tapsBefore = 1;
+    constexpr std::int64_t tapsAfter = 2;
+    constexpr std::int64_t roundingMargin = 1;
+    auto lowest = std::numeric_limits<double>::max();
+    auto highest = std::numeric_limits<double>::lowest();
+    for (const auto& block : sharedBlocks)
+    {
+        const auto last =
+            block.position + block.rate * static_cast<double> (std::max (0, block.numSamples - 1));
+        lowest = std::min ({ lowest, block.position, last });
+        highest = std::max ({ highest, block.position, last });
+    }
+    return ReadSpan { static_cast<std::int64_t> (std::floor (lowest)) - tapsBefore - roundingMargin,
+                      static_cast<std::int64_t> (std::floor (highest)) + tapsAfter + roundingMargin };
+}
+
+void GrainMixer::waitForLateReader() const noexcept
+{
+    while (!isIdle())
+        std::this_thread::yield();
 }
 
 // A few ranges per thread, so that a worker that wakes late still takes a share, and no more

@@ -7,6 +7,8 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 class GrainPool;
@@ -17,10 +19,12 @@ class RenderWorkerPool;
 // for it. Either way each output sample receives the grains in ascending index order with the
 // same roundings, so both give the same output bit for bit.
 //
-// Threads: prepare and render on the audio thread; the pool's workers render ranges into the
-// mixer's own buffer while render runs, and render never waits for them past a bound (see
-// RenderWorkerPool::run). Only prepare allocates; prepare and destruction wait until no worker
-// can still be inside a range.
+// Threads: prepare, render and the late-reader calls on the audio thread; the pool's workers
+// render ranges into the mixer's own buffer while render runs, and render never waits for them
+// past a bound (see RenderWorkerPool::run). A worker render overtook may go on reading the
+// delay memory after render returned: lateReads() says where, and the memory's owner keeps its
+// writes off those positions until the worker has left. Only prepare allocates; prepare and
+// destruction wait until no worker can still be inside a range.
 class GrainMixer : private RenderJob
 {
 public:
@@ -35,6 +39,22 @@ public:
 
     // True when the last block was split over the pool: the next one most likely is too.
     bool renderedInParallel() const noexcept { return lastBlockParallel; }
+
+    // The relative positions of the memory given to the last parallel block (taps included)
+    // that its grains read.
+    struct ReadSpan
+    {
+        std::int64_t lowest = 0;
+        std::int64_t highest = 0;
+    };
+    // Right after a block rendered in parallel: where a worker may still be reading the memory
+    // (one render overtook, or one on its way out), else nothing.
+    std::optional<ReadSpan> lateReads() const noexcept;
+    // True when no worker reads the memory any more.
+    bool hasNoLateReader() const noexcept { return isIdle(); }
+    // Waits until no worker reads the memory any more: for a worker that has been descheduled for
+    // about as long as the memory holds beyond what it reads.
+    void waitForLateReader() const noexcept;
 
 private:
     void renderItem (int item, Lane lane) noexcept override;
@@ -53,8 +73,10 @@ private:
 
     // What the ranges read and where the workers write: set before a parallel run and left
     // unchanged until the job is idle, so a worker that finishes late reads what it started
-    // with. The workers read their own copy of the blocks: describing the grains straight into lines the
-    // workers read in the last block made each store wait for its line to come back from a worker's cache.
+    // with. The delay memory is the exception: a worker the caller overtook may still read it
+    // for the rest of one grain while the next block records into it; its result is dropped. The workers read
+    // their own copy of the blocks: describing the grains straight into lines the workers read in the last
+    // block made each store wait for its line to come back from a worker's cache.
     std::vector<GrainBlock> sharedBlocks;
     DelayMemoryView sharedMemory;
     int sharedChannels = 0;

@@ -8,7 +8,9 @@
 // One caller's block of work for the render pool, split into items that any thread may render.
 //
 // The pool's workers render into the workers' lane, the caller into its own, so that results
-// never depend on who rendered. The owner keeps whatever the items read in place until isIdle() says no
+// never depend on who rendered: the caller may take over an item a descheduled worker claimed
+// and finish the block without it, and the late worker then writes only into a lane the caller
+// no longer reads. The owner leaves whatever the items read unchanged until isIdle() says no
 // worker is still inside an item (RenderWorkerPool::run checks it), and waits for that with
 // RenderWorkerPool::release before it frees or resizes any of it.
 //
@@ -50,11 +52,19 @@ public:
     // True when no worker is inside an item (or about to claim one) of this job.
     bool isIdle() const noexcept { return visitors.load (std::memory_order_acquire) == 0; }
 
+protected:
+    // For renderItem on a worker: false once the caller has taken the item over, so a late
+    // worker can stop early. Relaxed: it only cuts wasted work short.
+    bool isStillWorkersItem (int item) const noexcept
+    {
+        return items[static_cast<size_t> (item)].load (std::memory_order_relaxed) == workerClaimed;
+    }
+
 private:
     friend class RenderWorkerPool;
 
     // An item's state: open, then claimed by a worker or by the caller; a worker's item is done
-    // when its claim turns into workerDone.
+    // when its claim turns into workerDone, unless the caller took it over first.
     enum ItemState : int
     {
         open,
@@ -63,8 +73,8 @@ private:
         workerDone
     };
 
-    // Each written by the caller before it publishes the job and by whoever claims or finishes
-    // the item: a successful claim (acquire) sees everything the caller wrote before
+    // Each written by the caller before it publishes the job and by whoever claims, finishes or
+    // takes over the item: a successful claim (acquire) sees everything the caller wrote before
     // it opened the item (release), and the caller sees a worker's result once it reads
     // workerDone (acquire after the worker's release).
     std::array<std::atomic<int>, maxItems> items {};

@@ -171,7 +171,8 @@ void RenderWorkerPool::stop()
     workers.clear();
 }
 
-std::optional<juce::int64> RenderWorkerPool::run (RenderJob& job, int numItems) noexcept
+std::optional<juce::int64> RenderWorkerPool::run (RenderJob& job, int numItems,
+                                                  juce::int64 takeOverAfterTicks) noexcept
 {
     const auto helpers = std::min (getNumWorkers(), numItems - 1);
     if (helpers <= 0 || numItems > RenderJob::maxItems || !job.isIdle())
@@ -213,13 +214,29 @@ std::optional<juce::int64> RenderWorkerPool::run (RenderJob& job, int numItems) 
     // Every item is claimed: nothing left for a worker to find here.
     slot->job.store (nullptr, std::memory_order_seq_cst);
 
-    // The workers' items: each is one range of one block, claimed only by a running worker.
-    // The caller does not take a late item over, because the worker would go on reading the
-    // delay memory that the caller's next block records into.
-    for (int item = 0; item < numItems; ++item)
-        while (job.items[static_cast<size_t> (item)].load (std::memory_order_acquire) ==
-               RenderJob::workerClaimed)
+    const auto takeOverAt = now() + takeOverAfterTicks;
+    for (auto pending = true; pending;)
+    {
+        pending = false;
+        for (int item = 0; item < numItems; ++item)
+        {
+            auto& state = job.items[static_cast<size_t> (item)];
+            if (state.load (std::memory_order_acquire) != RenderJob::workerClaimed)
+                continue;
+
+            auto expected = static_cast<int> (RenderJob::workerClaimed);
+            if (now() < takeOverAt)
+                pending = true;
+            else if (state.compare_exchange_strong (expected, RenderJob::callerClaimed,
+                                                    std::memory_order_acq_rel, std::memory_order_acquire))
+            {
+                takeOvers.fetch_add (1, std::memory_order_relaxed);
+                job.renderItem (item, RenderJob::Lane::caller);
+            }
+        }
+        if (pending)
             relax();
+    }
 
     const auto finished = now();
     lastJobEnd.store (finished, std::memory_order_relaxed);
@@ -336,5 +353,6 @@ RenderWorkerPool::Statistics RenderWorkerPool::getStatistics() const noexcept
         juce::Time::highResolutionTicksToSeconds (spinTicks.load (std::memory_order_relaxed));
     statistics.jobs = jobsRun.load (std::memory_order_relaxed);
     statistics.jobsCaughtSpinning = jobsCaughtSpinning.load (std::memory_order_relaxed);
+    statistics.takeOvers = takeOvers.load (std::memory_order_relaxed);
     return statistics;
 }

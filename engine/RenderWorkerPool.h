@@ -19,9 +19,9 @@
 // Real-time rules: start() and release() run outside processing; start() may be called by
 // several instances' preparations at once. run() takes a free job slot, publishes the job with
 // atomics and wakes sleeping workers with a semaphore release (no mutex); it renders items
-// itself and spins until the items workers claimed are done: it never blocks on a lock or a
-// condition variable. Several audio threads may run jobs at once; when every slot is taken a
-// caller renders serially.
+// itself and waits for a worker's item only for a bounded time before it renders that item
+// itself: it never blocks on a lock, a condition variable or a descheduled worker. Several
+// audio threads may run jobs at once; when every slot is taken a caller renders serially.
 //
 // After a job a worker spins only while jobs have been arriving within maxSpinSeconds of each
 // other, then sleeps on its semaphore: an idle session costs no processor time. A worker woken
@@ -48,10 +48,11 @@ public:
     // Renders items 0 to numItems - 1 of job on the calling thread and the workers, and returns
     // once each item's result is in the lane job.laneOf names, with the high-resolution ticks the
     // pool took to answer (from publishing until a worker claimed an item; the whole run when
-    // none did). Returns nothing, having rendered nothing, when there are no workers, no free
-    // slot, or a worker is still inside an earlier run of job: the caller renders the block
-    // itself then.
-    std::optional<juce::int64> run (RenderJob& job, int numItems) noexcept;
+    // none did). A worker's claimed item that is not done takeOverAfterTicks after the caller
+    // ran out of items of its own is rendered by the caller too. Returns nothing, having
+    // rendered nothing, when there are no workers, no free slot, or a worker is still inside an
+    // earlier run of job: the caller renders the block itself then.
+    std::optional<juce::int64> run (RenderJob& job, int numItems, juce::int64 takeOverAfterTicks) noexcept;
 
     // Wakes up to count sleeping workers (fewer while others spin) ahead of a job that is on its
     // way: waking takes tens of microseconds, which the caller then spends on its own work. A
@@ -69,6 +70,7 @@ public:
         juce::int64 jobs = 0;
         // Jobs a worker found while it spun, without being woken.
         juce::int64 jobsCaughtSpinning = 0;
+        juce::int64 takeOvers = 0;
     };
     Statistics getStatistics() const noexcept;
 
@@ -113,6 +115,7 @@ private:
     std::atomic<juce::int64> spinTicks { 0 };
     std::atomic<juce::int64> jobsRun { 0 };
     std::atomic<juce::int64> jobsCaughtSpinning { 0 };
+    std::atomic<juce::int64> takeOvers { 0 };
 
     // Filled once by start() under startLock, then only read until stop(); numWorkers publishes
     // it (release in start(), acquire by callers), so a caller never sees a half-built list.

@@ -113,6 +113,7 @@ void measureNimbra (const SessionOptions& options)
         measurement.parallelPercent = static_cast<double> (after.jobs - before.jobs) /
                                       static_cast<double> (std::max (1, rowBlocks * row.instances)) * percent;
         measurement.spinPercent = (after.spinSeconds - before.spinSeconds) / rowAudioSeconds * percent;
+        measurement.takeOvers = after.takeOvers - before.takeOvers;
         report.add (row, measurement);
     }
     report.printRatios();

@@ -85,10 +85,10 @@ void SessionReport::printHeader (const SessionOptions& options, double sampleRat
         "period (mean, 99.9th percentile, worst); late%%: the latest a block started after its "
         "period began;\nmissed: blocks that ended after their period; render pool, warm-up included: "
         "par%%: instance blocks rendered in parallel,\nspin%%: workers' spinning in %% of the audio "
-        "time\n\n");
-    std::printf ("%4s %6s %8s %11s %4s %7s %8s %7s %7s %8s %7s %13s %6s %6s\n", "K", "block", "density",
+        "time, taken: ranges the audio thread took over from a late worker\n\n");
+    std::printf ("%4s %6s %8s %11s %4s %7s %8s %7s %7s %8s %7s %13s %6s %6s %6s\n", "K", "block", "density",
                  "input", "MT", "cores", "threads", "mean%", "p99.9%", "worst%", "late%", "missed/blocks",
-                 "par%", "spin%");
+                 "par%", "spin%", "taken");
     std::fflush (stdout);
 }
 
@@ -101,12 +101,13 @@ void SessionReport::printRealtimeRefused() const
 void SessionReport::add (const SessionOptions::Row& row, const Measurement& measurement)
 {
     entries.push_back ({ row, measurement });
-    std::printf ("%4d %6d %8s %11s %4s %7.3f %8d %7.1f %7.1f %8.1f %7.1f %6d/%-6d %6.1f %6.2f\n",
+    std::printf ("%4d %6d %8s %11s %4s %7.3f %8d %7.1f %7.1f %8.1f %7.1f %6d/%-6d %6.1f %6.2f %6lld\n",
                  row.instances, row.blockSize, densityText (row.density).toRawUTF8(), inputText (row.input),
                  switchText (row.multiThreading), measurement.coresUsed, measurement.threads,
                  measurement.meanBlockPercent, measurement.blockPercent999, measurement.worstBlockPercent,
                  measurement.worstLateStartPercent, measurement.missedDeadlines, measurement.blocks,
-                 measurement.parallelPercent, measurement.spinPercent);
+                 measurement.parallelPercent, measurement.spinPercent,
+                 static_cast<long long> (measurement.takeOvers));
     std::fflush (stdout);
 }
 

@@ -22,9 +22,11 @@ public:
         int missedDeadlines = 0;
         int blocks = 0;
         // The render pool over the row, warm-up included: the share of instance blocks whose
-        // grains it rendered and its workers' spinning in percent of the audio time.
+        // grains it rendered, its workers' spinning in percent of the audio time, and the ranges
+        // the audio thread took over from a late worker.
         double parallelPercent = 0.0;
         double spinPercent = 0.0;
+        juce::int64 takeOvers = 0;
 
         static Measurement of (const PacedAudioThread::Result& result);
     };

@@ -11,15 +11,16 @@ namespace
 namespace id = ParameterIds;
 namespace layout = EditorLayout;
 
-// A content fingerprint of an image, so frames can be compared across picture swaps.
-juce::int64 fingerprint (const juce::Image& image)
+// A content fingerprint of an image, so frames can be compared across picture swaps. Unsigned,
+// so the hash wraps around instead of overflowing.
+juce::uint64 fingerprint (const juce::Image& image)
 {
     if (!image.isValid())
         return 0;
-    juce::int64 hash = image.getWidth() * 31 + image.getHeight();
+    auto hash = static_cast<juce::uint64> (image.getWidth() * 31 + image.getHeight());
     for (int y = 0; y < image.getHeight(); y += 3)
         for (int x = 0; x < image.getWidth(); x += 3)
-            hash = hash * 131 + static_cast<juce::int64> (image.getPixelAt (x, y).getARGB());
+            hash = hash * 131 + image.getPixelAt (x, y).getARGB();
     return hash;
 }
 
@@ -44,9 +45,9 @@ protected:
         return *editor;
     }
 
-    std::vector<juce::int64> knobFrames()
+    std::vector<juce::uint64> knobFrames()
     {
-        std::vector<juce::int64> frames;
+        std::vector<juce::uint64> frames;
         for (const auto& entry : layout::knobs)
         {
             auto& knob = editor->getKnob (entry.parameterId);

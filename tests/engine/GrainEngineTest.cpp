@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace
 {
@@ -310,6 +313,183 @@ TEST (GrainEngine, EveryRenderingPathGivesThePlainLoopsOutputBitForBit)
     if (workers > 0)
     {
         EXPECT_GT (parallelBlocks, 0);
+    }
+}
+
+// A kernel through which the test holds one render worker inside its range, as a worker that
+// another process descheduled would be; otherwise the fastest kernel. While the hold is on
+// offer, the audio thread renders slowly, so that a worker comes to claim a range.
+struct HoldingKernel
+{
+    static void render (const GrainBlock& grain, const DelayMemoryView& memory,
+                        const GrainRenderer::Output& output, int from, int to) noexcept
+    {
+        if (std::this_thread::get_id() != audioThread)
+        {
+            if (offered.exchange (false))
+            {
+                held = true;
+                while (!letGo.load())
+                    std::this_thread::yield();
+            }
+        }
+        else if (offered.load())
+        {
+            std::this_thread::sleep_for (std::chrono::microseconds (50));
+        }
+        GrainRenderer::kernelFor (GrainRenderer::fastestSupported()) (grain, memory, output, from, to);
+    }
+
+    // Written by the test before the pool starts.
+    static inline std::thread::id audioThread;
+    static inline std::atomic<bool> offered { false };
+    static inline std::atomic<bool> held { false };
+    static inline std::atomic<bool> letGo { false };
+};
+
+// A render worker held inside a range does not hold the audio thread: the audio thread renders
+// the range itself and records around what the worker still reads. Where the block's "Feedback
+// 2" would overwrite what it reads (reversed grains start at the newest audio), the feedback is
+// written a block later, so the audio thread waits only for a worker still held then; and it
+// waits once the recording has gone round the whole memory to what the worker reads. The output
+// stays the serial output bit for bit throughout.
+TEST (GrainEngine, AHeldRenderWorkerDoesNotHoldTheAudioThreadOrChangeTheOutput)
+{
+    struct Case
+    {
+        const char* name;
+        float direction;
+        float delayWarp;
+        float feedback;
+        bool holdWhereGrainsStart;
+        int heldBlocks;
+        bool mustWait;
+    };
+    // A whole memory of ten seconds and its guard, in blocks, and a few more.
+    constexpr int aroundTheMemory = (10 * sampleRate + 2048) / blockSize + 4;
+    const Case cases[] = {
+        { "forward grains behind the newest audio", 0.0f, 0.5f, 0.7f, false, 8, false },
+        { "reversed grains from the newest audio", 1.0f, 0.0f, 0.0f, true, 8, false },
+        { "reversed grains from the newest audio, fed back, let go", 1.0f, 0.0f, 0.7f, true, 0, false },
+        { "reversed grains from the newest audio, fed back, held", 1.0f, 0.0f, 0.7f, true, 8, true },
+        { "held while the recording goes round the memory", 0.0f, 0.5f, 0.7f, false, aroundTheMemory, true },
+    };
+    constexpr int density = 128;
+    constexpr int warmUpBlocks = 20;
+    constexpr int blocksToCatchAWorker = 300;
+    constexpr int blocksAfterRelease = 20;
+
+    const auto settingsFor = [] (const Case& c)
+    {
+        EngineSettings block;
+        block.offline = true;
+        block.multiThreading = true;
+        block.grains.density = density;
+        block.grains.direction = c.direction;
+        block.grains.delayWarp = c.delayWarp;
+        block.grains.feedback = c.feedback;
+        block.delay = DelayTime::free (0.3f, sampleRate);
+        return block;
+    };
+    const auto prepared = [] (GrainEngine& engine)
+    {
+        engine.seedGenerators (seed);
+        engine.prepare (specOf (sampleRate, blockSize, channels));
+    };
+    const auto process =
+        [] (GrainEngine& engine, const EngineSettings& settings, int block, juce::AudioBuffer<float>& output)
+    {
+        juce::AudioBuffer<float> in (channels, blockSize);
+        juce::AudioBuffer<float> out (channels, blockSize);
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                in.setSample (c, i, noise (block * blockSize + i + c));
+        engine.process (juce::dsp::AudioBlock<float> (in), juce::dsp::AudioBlock<float> (out), settings);
+        output.setSize (channels, (block + 1) * blockSize, true);
+        for (int c = 0; c < channels; ++c)
+            output.copyFrom (c, block * blockSize, out, c, 0, blockSize);
+    };
+    // In an offline block, the voices that are free at its start draw new grains.
+    const auto drawsGrains = [] (const GrainEngine& engine)
+    {
+        for (int voice = 0; voice < density; ++voice)
+            if (const auto state = engine.getPool()[voice].getState(); state == Idle || state == Finished)
+                return true;
+        return false;
+    };
+
+    const nimbra::test::ScopedKernel scoped (&HoldingKernel::render);
+    const juce::ScopedNoDenormals noDenormals;
+    HoldingKernel::audioThread = std::this_thread::get_id();
+    for (const auto& c : cases)
+    {
+        HoldingKernel::held = false;
+        HoldingKernel::letGo = false;
+        RenderWorkerPool renderPool;
+        renderPool.start();
+        if (renderPool.getNumWorkers() == 0)
+            GTEST_SKIP() << "one hardware thread: no workers to hold";
+
+        GrainEngine engine { renderPool };
+        prepared (engine);
+        const auto settings = settingsFor (c);
+        juce::AudioBuffer<float> output;
+        int block = 0;
+        for (; block < warmUpBlocks; ++block)
+            process (engine, settings, block, output);
+
+        // Lets the worker go if the audio thread waits for it, so that a wrong wait fails the
+        // test instead of hanging it.
+        const auto letGoAfter = std::chrono::seconds (c.mustWait ? 2 : 60);
+        std::atomic<bool> finished { false };
+        std::thread watchdog (
+            [&]
+            {
+                const auto until = std::chrono::steady_clock::now() + letGoAfter;
+                while (!finished.load() && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for (std::chrono::milliseconds (5));
+                HoldingKernel::letGo = true;
+            });
+        auto waited = false;
+        const auto processWatched = [&]
+        {
+            const auto goneBefore = HoldingKernel::letGo.load();
+            process (engine, settings, block++, output);
+            waited = waited || (!goneBefore && HoldingKernel::letGo.load());
+        };
+
+        for (int tries = 0; tries < blocksToCatchAWorker && !HoldingKernel::held.load(); ++tries)
+        {
+            const auto offer = !c.holdWhereGrainsStart || drawsGrains (engine);
+            HoldingKernel::offered = offer;
+            processWatched();
+            // Taken back unless a worker took it: that worker is inside this block's job.
+            if (offer && !HoldingKernel::offered.exchange (false))
+                while (!HoldingKernel::held.load())
+                    std::this_thread::yield();
+        }
+        const auto caught = HoldingKernel::held.load();
+        for (int i = 0; caught && i < c.heldBlocks; ++i)
+            processWatched();
+        const auto stillHeld = !HoldingKernel::letGo.load();
+        finished = true;
+        watchdog.join();
+        ASSERT_TRUE (caught) << c.name << ": no worker claimed a range";
+        EXPECT_EQ (waited, c.mustWait) << c.name;
+        EXPECT_EQ (stillHeld, !c.mustWait) << c.name;
+
+        for (int i = 0; i < blocksAfterRelease; ++i)
+            processWatched();
+        EXPECT_GT (renderPool.getStatistics().takeOvers, 0) << c.name;
+
+        auto serialSettings = settings;
+        serialSettings.multiThreading = false;
+        GrainEngine serial { renderPool };
+        prepared (serial);
+        juce::AudioBuffer<float> expected;
+        for (int b = 0; b < block; ++b)
+            process (serial, serialSettings, b, expected);
+        EXPECT_TRUE (nimbra::test::identicalSamples (output, expected)) << c.name;
     }
 }
 

@@ -46,6 +46,27 @@ public:
     std::atomic<int> workerItems { 0 };
 };
 
+// A job whose worker-lane items hold the worker until the test lets it go, and whose caller
+// items take long enough for a worker to claim an item meanwhile.
+class StuckWorkerJob : public RenderJob
+{
+public:
+    void renderItem (int, Lane lane) noexcept override
+    {
+        if (lane == Lane::caller)
+        {
+            busyFor (callerItemSeconds);
+            return;
+        }
+        workerInside = true;
+        while (!letGo.load())
+            std::this_thread::yield();
+    }
+
+    static constexpr double callerItemSeconds = 0.05;
+    std::atomic<bool> workerInside { false };
+    std::atomic<bool> letGo { false };
+};
 } // namespace
 
 // Every item of every run is rendered exactly once, into the lane the pool names for it, and the
@@ -63,7 +84,7 @@ TEST (RenderWorkerPool, RendersEveryItemOnceIntoTheLaneItNames)
     {
         for (auto& count : job.renders)
             count = 0;
-        const auto answer = pool.run (job, MarkingJob::numItems);
+        const auto answer = pool.run (job, MarkingJob::numItems, ticksOf (0.1));
         ASSERT_TRUE (answer.has_value()) << "run " << job.run;
         for (int item = 0; item < MarkingJob::numItems; ++item)
         {
@@ -78,6 +99,40 @@ TEST (RenderWorkerPool, RendersEveryItemOnceIntoTheLaneItNames)
     }
     EXPECT_GT (job.workerItems.load(), 0);
     EXPECT_EQ (pool.getStatistics().jobs, runs);
+    EXPECT_EQ (pool.getStatistics().takeOvers, 0);
+}
+
+// A worker descheduled (here: held) inside an item never holds the caller past the take-over
+// bound: the caller renders the item itself into its own lane, and until the late worker has
+// left, the job is not run on the pool again, so nothing the worker reads changes under it.
+TEST (RenderWorkerPool, TheCallerTakesOverTheItemOfAWorkerThatDoesNotFinish)
+{
+    RenderWorkerPool pool;
+    pool.start();
+    if (pool.getNumWorkers() == 0)
+        GTEST_SKIP() << "one hardware thread: no workers to share with";
+
+    StuckWorkerJob job;
+    constexpr int numItems = 2;
+    const auto answer = pool.run (job, numItems, ticksOf (0.001));
+    ASSERT_TRUE (answer.has_value());
+    ASSERT_TRUE (job.workerInside.load())
+        << "no worker claimed an item within " << StuckWorkerJob::callerItemSeconds << " s";
+    EXPECT_EQ (job.laneOf (0), RenderJob::Lane::caller);
+    EXPECT_EQ (job.laneOf (1), RenderJob::Lane::caller);
+    EXPECT_EQ (pool.getStatistics().takeOvers, 1);
+
+    EXPECT_FALSE (job.isIdle());
+    EXPECT_FALSE (pool.run (job, numItems, ticksOf (0.001)).has_value());
+
+    job.letGo = true;
+    pool.release (job);
+    EXPECT_TRUE (job.isIdle());
+    job.letGo = false;
+    job.workerInside = false;
+    EXPECT_TRUE (pool.run (job, numItems, ticksOf (0.001)).has_value());
+    job.letGo = true;
+    pool.release (job);
 }
 
 // Splitting pays only for enough work: nothing before the caller has timed a serial block, then

@@ -65,7 +65,10 @@ std::optional<BlockChain::Levels> BlockChain::process (const juce::dsp::AudioBlo
         renderPool->wakeHelpers (renderPool->getNumWorkers());
 
     // A non-finite input sample would poison ten seconds of delay memory and every later grain.
-    replaceNonFiniteSamples (host);
+    // A block of zeros holds none, and the one pass that shows it is all a silent block reads.
+    const auto hostSilent = SilentSamples::holdsOnlyZeros (host);
+    if (!hostSilent)
+        replaceNonFiniteSamples (host);
 
     inputGain.setGainLinear (settings.inputGain);
     outputGain.setGainLinear (settings.outputGain);
@@ -75,15 +78,15 @@ std::optional<BlockChain::Levels> BlockChain::process (const juce::dsp::AudioBlo
     for (size_t start = 0; start < host.getNumSamples(); start += pieceLength)
     {
         const auto length = std::min (pieceLength, host.getNumSamples() - start);
-        levels = processPiece (host.getSubBlock (start, length), settings);
+        levels = processPiece (host.getSubBlock (start, length), hostSilent, settings);
     }
     return levels;
 }
 
-BlockChain::Levels BlockChain::processPiece (const juce::dsp::AudioBlock<float>& host,
+BlockChain::Levels BlockChain::processPiece (const juce::dsp::AudioBlock<float>& host, bool hostSilent,
                                              const EngineSettings& settings) noexcept
 {
-    if (canPassSilence (host))
+    if (canPassSilence (host, hostSilent))
     {
         passSilence (host, settings);
         return {};
@@ -127,11 +130,12 @@ BlockChain::Levels BlockChain::processPiece (const juce::dsp::AudioBlock<float>&
     return levels;
 }
 
-bool BlockChain::canPassSilence (const juce::dsp::AudioBlock<float>& host) const noexcept
+// hostSilent: the whole host block, this piece included, is known to hold only zeros.
+bool BlockChain::canPassSilence (const juce::dsp::AudioBlock<float>& host, bool hostSilent) const noexcept
 {
     return skipsSilence && !inputGain.isSmoothing() && !outputGain.isSmoothing() && echo.isSilent() &&
            engine.canPassSilence (static_cast<size_t> (wetBuffer.getNumChannels())) &&
-           SilentSamples::holdsOnlyZeros (host);
+           (hostSilent || SilentSamples::holdsOnlyZeros (host));
 }
 
 // The engine's +0 stays +0 through the mix and the output gain (neither is negative), and the

@@ -71,8 +71,9 @@ public:
     const GrainEngine& getEngine() const noexcept { return engine; }
 
 private:
-    Levels processPiece (const juce::dsp::AudioBlock<float>& host, const EngineSettings& settings) noexcept;
-    bool canPassSilence (const juce::dsp::AudioBlock<float>& host) const noexcept;
+    Levels processPiece (const juce::dsp::AudioBlock<float>& host, bool hostSilent,
+                         const EngineSettings& settings) noexcept;
+    bool canPassSilence (const juce::dsp::AudioBlock<float>& host, bool hostSilent) const noexcept;
     void passSilence (const juce::dsp::AudioBlock<float>& host, const EngineSettings& settings) noexcept;
     void applyPreWidth (const juce::dsp::AudioBlock<float>& main, float width) noexcept;
     float levelOf (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) const noexcept;

@@ -27,13 +27,15 @@ int saturatingInt (double value) noexcept
 }
 } // namespace
 
-Grain::Grain (double sampleRate, juce::uint32 maximumBlockSize, juce::uint64 memoryRecordLength,
-              std::uint32_t seed)
-    : maxBlockSize (maximumBlockSize)
-    , fadeLength (sampleRate * fadeSeconds)
-    , recordLength (memoryRecordLength)
-    , generator (seed)
+void Grain::prepare (double sampleRate, juce::uint32 maximumBlockSize,
+                     juce::uint64 memoryRecordLength) noexcept
 {
+    // What the voice played before is left as it was: a request and a draw replace all of it
+    // before the voice plays again.
+    state.store (Idle, std::memory_order_relaxed);
+    maxBlockSize = maximumBlockSize;
+    fadeLength = sampleRate * fadeSeconds;
+    recordLength = memoryRecordLength;
 }
 
 void Grain::request (const GrainRequest& values) noexcept
@@ -49,14 +51,15 @@ void Grain::release() noexcept
     state.store (Idle, std::memory_order_relaxed);
 }
 
-void Grain::draw() noexcept
+void Grain::draw (std::mt19937& generator) noexcept
 {
+    std::uniform_real_distribution<double> unit { 0.0, 1.0 };
     const auto& grains = requested.grains;
-    const auto r1 = drawUnit();
-    const auto r2 = drawUnit();
-    const auto r3 = drawUnit();
-    const auto r4 = drawUnit();
-    const auto r5 = drawUnit();
+    const auto r1 = unit (generator);
+    const auto r2 = unit (generator);
+    const auto r3 = unit (generator);
+    const auto r4 = unit (generator);
+    const auto r5 = unit (generator);
 
     const auto warp = grains.delayWarp;
     rate = std::exp2 (

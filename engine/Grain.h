@@ -14,14 +14,21 @@
 // rate, gain and pan.
 //
 // Threads: the audio thread requests, draws, advances and retires the voice; render threads
-// only ever see the GrainBlock copies it hands them. Nothing here allocates after construction.
-class Grain
+// only ever see the GrainBlock copies it hands them. Nothing here allocates.
+//
+// Aligned to a cache line, so that in the pool's array the fields every block touches (first
+// below) sit in one line of their own voice.
+class alignas (64) Grain
 {
 public:
-    Grain (double sampleRate, juce::uint32 maxBlockSize, juce::uint64 recordLength, std::uint32_t seed);
+    // An idle voice; prepare gives it its format.
+    Grain() = default;
 
     Grain (const Grain&) = delete;
     Grain& operator= (const Grain&) = delete;
+
+    // Outside processing: an idle voice for this format; a sounding grain stops at once.
+    void prepare (double sampleRate, juce::uint32 maxBlockSize, juce::uint64 recordLength) noexcept;
 
     GrainState getState() const noexcept
     {
@@ -35,9 +42,9 @@ public:
     void release() noexcept;
 
     // Audio side, on a Requested voice: draws rate, direction, start, length, gain and pan from
-    // the request and five uniform random numbers, then marks the voice Playing.
-    void draw() noexcept;
-    void seed (std::uint32_t value) noexcept { generator.seed (value); }
+    // the request and five uniform random numbers of the voice's own generator, then marks the
+    // voice Playing.
+    void draw (std::mt19937& generator) noexcept;
 
     // Audio side, on a Playing voice: the memory moved by n samples under the grain.
     void shift (int numSamples) noexcept;
@@ -58,7 +65,6 @@ public:
     float getPan() const noexcept { return pan; }
 
 private:
-    double drawUnit() noexcept { return unit (generator); }
     int lengthFor (double r2) const noexcept;
     void keepWithinRecording() noexcept;
     float amplitudeFor (double r1) const noexcept;
@@ -66,15 +72,11 @@ private:
     int samplesPlayedIn (int numSamples) const noexcept { return std::min (numSamples, remaining); }
     void advance (int samplesPlayed) noexcept;
 
+    // What every block's bookkeeping reads and writes comes first.
+    //
     // Written and read by the audio thread alone while it processes; atomic so that a test or a
     // benchmark may look at a voice from another thread between blocks.
     std::atomic<GrainState> state { Idle };
-
-    const juce::uint32 maxBlockSize;
-    const double fadeLength;
-    const juce::uint64 recordLength;
-
-    GrainRequest requested;
     int startPosition = 0;
     int remaining = 0;
     double rate = 1.0;
@@ -82,6 +84,8 @@ private:
     float amplitude = 0.0f;
     float pan = 0.5f;
 
-    std::mt19937 generator;
-    std::uniform_real_distribution<double> unit { 0.0, 1.0 };
+    juce::uint32 maxBlockSize = 0;
+    double fadeLength = 0.0;
+    juce::uint64 recordLength = 0;
+    GrainRequest requested;
 };

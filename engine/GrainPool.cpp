@@ -1,20 +1,24 @@
 #include "engine/GrainPool.h"
 
-#include <random>
+GrainPool::GrainPool()
+    : grains (grainCount)
+    , generators (grainCount)
+{
+}
 
 void GrainPool::rebuild (int sampleRateInt, int maxBlockSize, int recordLength)
 {
     const auto word = seedWord.load (std::memory_order_relaxed);
     const auto seeded = generationOf (word) != 0;
-    grains.clear();
-    for (int i = 0; i < grainCount; ++i)
+    for (size_t i = 0; i < grains.size(); ++i)
     {
-        const auto voiceSeed =
-            seeded ? seedOf (word) + static_cast<std::uint32_t> (i) : std::random_device {}();
-        grains.push_back (std::make_unique<Grain> (static_cast<double> (sampleRateInt),
-                                                   static_cast<juce::uint32> (maxBlockSize),
-                                                   static_cast<juce::uint64> (recordLength), voiceSeed));
+        grains[i].prepare (static_cast<double> (sampleRateInt), static_cast<juce::uint32> (maxBlockSize),
+                           static_cast<juce::uint64> (recordLength));
+        generators[i].seed (seeded ? seedOf (word) + static_cast<std::uint32_t> (i)
+                                   : std::random_device {}());
     }
+    busy.clear();
+    built = true;
     appliedGeneration = generationOf (word);
 }
 
@@ -34,53 +38,65 @@ void GrainPool::applySeed() noexcept
         return;
 
     appliedGeneration = generationOf (word);
-    for (size_t i = 0; i < grains.size(); ++i)
-        grains[i]->seed (seedOf (word) + static_cast<std::uint32_t> (i));
+    for (size_t i = 0; i < generators.size(); ++i)
+        generators[i].seed (seedOf (word) + static_cast<std::uint32_t> (i));
+}
+
+template <typename Apply>
+void GrainPool::forEachIn (GrainState wanted, Apply&& apply) noexcept
+{
+    busy.forEach (
+        [this, wanted, &apply] (int index)
+        {
+            auto& grain = grains[static_cast<size_t> (index)];
+            if (grain.getState() == wanted)
+                apply (grain, index);
+        });
 }
 
 void GrainPool::drawRequested() noexcept
 {
     applySeed();
-    for (auto& grain : grains)
-        if (grain->getState() == Requested)
-            grain->draw();
+    forEachIn (Requested,
+               [this] (Grain& grain, int index) { grain.draw (generators[static_cast<size_t> (index)]); });
 }
 
 void GrainPool::requestVoices (const GrainRequest& request) noexcept
 {
     const auto voices = juce::jlimit (0, grainCount, request.grains.density);
-    for (int i = 0; i < voices; ++i)
-    {
-        auto& grain = (*this)[i];
-        const auto state = grain.getState();
-        if (state == Idle || state == Finished)
-            grain.request (request);
-    }
-    for (int i = voices; i < grainCount; ++i)
-    {
-        auto& grain = (*this)[i];
-        if (grain.getState() == Finished)
-            grain.release();
-    }
+    forEachIn (Finished,
+               [this, voices, &request] (Grain& grain, int index)
+               {
+                   if (index < voices)
+                   {
+                       grain.request (request);
+                   }
+                   else
+                   {
+                       grain.release();
+                       busy.erase (index);
+                   }
+               });
+
+    VoiceSet::firstOf (voices).without (busy).forEach (
+        [this, &request] (int index)
+        {
+            grains[static_cast<size_t> (index)].request (request);
+            busy.insert (index);
+        });
 }
 
 void GrainPool::shiftPlaying (int numSamples) noexcept
 {
-    for (auto& grain : grains)
-        if (grain->getState() == Playing)
-            grain->shift (numSamples);
+    forEachIn (Playing, [numSamples] (Grain& grain, int) { grain.shift (numSamples); });
 }
 
 void GrainPool::skipBlock (int numSamples) noexcept
 {
-    for (auto& grain : grains)
-        if (grain->getState() == Playing)
-            grain->skipBlock (numSamples);
+    forEachIn (Playing, [numSamples] (Grain& grain, int) { grain.skipBlock (numSamples); });
 }
 
 void GrainPool::fadeOutPlaying() noexcept
 {
-    for (auto& grain : grains)
-        if (grain->getState() == Playing)
-            grain->fadeOut();
+    forEachIn (Playing, [] (Grain& grain, int) { grain.fadeOut(); });
 }

@@ -438,16 +438,26 @@ TEST (GrainEngine, AHeldRenderWorkerDoesNotHoldTheAudioThreadOrChangeTheOutput)
         for (; block < warmUpBlocks; ++block)
             process (engine, settings, block, output);
 
-        // Lets the worker go if the audio thread waits for it, so that a wrong wait fails the
-        // test instead of hanging it.
-        const auto letGoAfter = std::chrono::seconds (c.mustWait ? 2 : 60);
+        // Lets the worker go once the audio thread has made no progress for a while: soon where
+        // it must wait for the worker, only after a minute elsewhere, so that a wrong wait fails
+        // the test instead of hanging it.
+        const auto stallLimit = std::chrono::milliseconds (c.mustWait ? 1000 : 60000);
+        std::atomic<int> blocksDone { 0 };
         std::atomic<bool> finished { false };
         std::thread watchdog (
             [&]
             {
-                const auto until = std::chrono::steady_clock::now() + letGoAfter;
-                while (!finished.load() && std::chrono::steady_clock::now() < until)
+                auto seen = blocksDone.load();
+                auto since = std::chrono::steady_clock::now();
+                while (!finished.load() && std::chrono::steady_clock::now() - since < stallLimit)
+                {
                     std::this_thread::sleep_for (std::chrono::milliseconds (5));
+                    if (const auto done = blocksDone.load(); done != seen)
+                    {
+                        seen = done;
+                        since = std::chrono::steady_clock::now();
+                    }
+                }
                 HoldingKernel::letGo = true;
             });
         auto waited = false;
@@ -455,6 +465,7 @@ TEST (GrainEngine, AHeldRenderWorkerDoesNotHoldTheAudioThreadOrChangeTheOutput)
         {
             const auto goneBefore = HoldingKernel::letGo.load();
             process (engine, settings, block++, output);
+            ++blocksDone;
             waited = waited || (!goneBefore && HoldingKernel::letGo.load());
         };
 

@@ -29,8 +29,10 @@ public:
     // Assumed until the pool has answered once; where it answers slower, the running estimate
     // drifts back towards this while the blocks stay serial, so a slow moment is not final.
     static constexpr double expectedAnswerSeconds = 50.0e-6;
-    // About what waking a worker and putting it back to sleep costs the processor.
-    static constexpr double minimumSavingSeconds = 10.0e-6;
+    // About what a split block costs beyond its share of the work: a worker kept awake for the
+    // next block (it spins from shortly before it), the ranges' set-up and two cores contending
+    // for the delay memory.
+    static constexpr double minimumSavingSeconds = 30.0e-6;
 
 private:
     double ticksPerWork = 0.0;

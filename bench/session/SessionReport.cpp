@@ -84,7 +84,8 @@ void SessionReport::printHeader (const SessionOptions& options, double sampleRat
         "deadlines: the periods they overran are dropped);\nblocks: time per period in %% of the "
         "period (mean, 99.9th percentile, worst); late%%: the latest a block started after its "
         "period began;\nmissed: blocks that ended after their period; render pool, warm-up included: "
-        "par%%: instance blocks rendered in parallel,\nspin%%: workers' spinning in %% of the audio "
+        "par%%: jobs on the pool per instance block (a split block runs one for its grains and one for its "
+        "output stage),\nspin%%: workers' spinning in %% of the audio "
         "time, taken: ranges the audio thread took over from a late worker\n\n");
     std::printf ("%4s %6s %8s %11s %4s %7s %8s %7s %7s %8s %7s %13s %6s %6s %6s\n", "K", "block", "density",
                  "input", "MT", "cores", "threads", "mean%", "p99.9%", "worst%", "late%", "missed/blocks",

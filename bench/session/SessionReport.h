@@ -21,9 +21,9 @@ public:
         double worstLateStartPercent = 0.0;
         int missedDeadlines = 0;
         int blocks = 0;
-        // The render pool over the row, warm-up included: the share of instance blocks whose
-        // grains it rendered, its workers' spinning in percent of the audio time, and the ranges
-        // the audio thread took over from a late worker.
+        // The render pool over the row, warm-up included: its jobs per instance block in percent
+        // (a split block runs two: its grains and its output stage), its workers' spinning in
+        // percent of the audio time, and the ranges the audio thread took over from a late worker.
         double parallelPercent = 0.0;
         double spinPercent = 0.0;
         juce::int64 takeOvers = 0;

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -38,15 +40,28 @@ private:
     std::function<void()> body;
 };
 
-// Waits, a bounded while, for a woken worker to be up; false if none came.
+// Wakes the workers and waits, a bounded while, until one is up; false if none came. It sleeps
+// between looks instead of spinning: a spinning real-time thread would keep a worker of lower
+// priority off the core it needs whenever the other core is busy too (other tests run beside
+// this one). A woken worker spins for a while before it sleeps again, so it is still up when
+// the block follows.
 bool awakeWorkerIn (RenderWorkerPool& pool)
 {
-    pool.wakeHelpers (pool.getNumWorkers());
-    const auto until = juce::Time::getHighResolutionTicks() + juce::Time::secondsToHighResolutionTicks (0.01);
-    while (!pool.hasAwakeWorker())
-        if (juce::Time::getHighResolutionTicks() > until)
-            return false;
-    return true;
+    constexpr double patienceSeconds = 1.0;
+    constexpr int looksPerWake = 50;
+    const auto until =
+        juce::Time::getHighResolutionTicks() + juce::Time::secondsToHighResolutionTicks (patienceSeconds);
+    while (juce::Time::getHighResolutionTicks() < until)
+    {
+        pool.wakeHelpers (pool.getNumWorkers());
+        for (int look = 0; look < looksPerWake; ++look)
+        {
+            if (pool.hasAwakeWorker())
+                return true;
+            std::this_thread::sleep_for (std::chrono::microseconds (20));
+        }
+    }
+    return false;
 }
 } // namespace
 

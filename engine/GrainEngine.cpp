@@ -110,8 +110,7 @@ void GrainEngine::feedBack (const juce::dsp::AudioBlock<float>& output, float am
     const auto numSamples = static_cast<int> (output.getNumSamples());
     const auto numChannels =
         std::min (output.getNumChannels(), static_cast<size_t> (deferredFeedback.getNumChannels()));
-    const auto overlapsLateReads =
-        lateReader.has_value() && !mixer.hasNoLateReader() && lateReader->currentBlockWritesWhatItReads();
+    const auto overlapsLateReads = !mixer.hasNoLateReader() && currentBlockWritesWhatLateReaderReads();
     if (overlapsLateReads && numSamples <= deferredFeedback.getNumSamples())
     {
         juce::dsp::AudioBlock<float> (deferredFeedback)
@@ -143,12 +142,12 @@ GrainEngine::LateReader GrainEngine::lateReaderOf (const GrainMixer::ReadSpan& r
                                                    int numSamples) const noexcept
 {
     LateReader reader;
-    reader.memoryLength = memory.getLength();
     reader.blockLength = numSamples;
+    const auto length = static_cast<std::int64_t> (memory.getLength());
     const auto span = reads.highest - reads.lowest;
-    if (span < 0 || span >= reader.memoryLength)
+    if (span < 0 || span >= length)
     {
-        reader.lastRead = 2 * reader.memoryLength;
+        reader.lastRead = 2 * length;
         return reader;
     }
     reader.firstRead = memory.writeOrderOf (reads.lowest, numSamples);
@@ -157,14 +156,17 @@ GrainEngine::LateReader GrainEngine::lateReaderOf (const GrainMixer::ReadSpan& r
 }
 
 // The reads, repeated every memory length, against the block's writes (shorter than the memory).
-bool GrainEngine::LateReader::currentBlockWritesWhatItReads() const noexcept
+bool GrainEngine::currentBlockWritesWhatLateReaderReads() const noexcept
 {
-    if (memoryLength <= 0)
+    const auto length = static_cast<std::int64_t> (memory.getLength());
+    if (!lateReader.has_value())
+        return false;
+    if (length <= 0)
         return true;
-    const auto start = blockStart % memoryLength;
-    const auto end = start + blockLength;
-    for (const auto round : { -memoryLength, std::int64_t {}, memoryLength })
-        if (start <= lastRead + round && firstRead + round < end)
+    const auto start = lateReader->blockStart % length;
+    const auto end = start + lateReader->blockLength;
+    for (const auto round : { -length, std::int64_t {}, length })
+        if (start <= lateReader->lastRead + round && lateReader->firstRead + round < end)
             return true;
     return false;
 }
@@ -178,7 +180,7 @@ void GrainEngine::keepClearOfLateReader() noexcept
 {
     if (!lateReader.has_value())
         return;
-    if (!mixer.hasNoLateReader() && !lateReader->currentBlockWritesWhatItReads())
+    if (!mixer.hasNoLateReader() && !currentBlockWritesWhatLateReaderReads())
         return;
     mixer.waitForLateReader();
     lateReader.reset();

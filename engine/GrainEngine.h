@@ -78,17 +78,15 @@ private:
     {
         std::int64_t firstRead = 0;
         std::int64_t lastRead = 0;
-        std::int64_t memoryLength = 0;
         std::int64_t blockStart = 0;
         int blockLength = 0;
-
-        bool currentBlockWritesWhatItReads() const noexcept;
     };
 
     void beginBlock (int numSamples, const EngineSettings& settings) noexcept;
     void endBlock (const EngineSettings& settings) noexcept;
     void keepClearOfLateReader() noexcept;
     LateReader lateReaderOf (const GrainMixer::ReadSpan& reads, int numSamples) const noexcept;
+    bool currentBlockWritesWhatLateReaderReads() const noexcept;
     void feedBack (const juce::dsp::AudioBlock<float>& output, float amount) noexcept;
     void writeDeferredFeedback() noexcept;
 

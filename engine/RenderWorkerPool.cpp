@@ -1,5 +1,6 @@
 #include "engine/RenderWorkerPool.h"
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
 #include <thread>
@@ -35,6 +36,10 @@ juce::int64 ticksOf (double seconds) noexcept
 constexpr int workerRealtimePriority = 7;
 // The running mean of the gap between jobs follows each new gap by this share.
 constexpr double gapSmoothing = 1.0 / 8.0;
+// The lag a worker allows for is the latest of its recent alarms: it follows a later one at
+// once and forgets this share of itself per alarm, so a rare outlier fades within a hundred
+// blocks or so.
+constexpr double alarmLagForgetting = 1.0 / 64.0;
 } // namespace
 
 class RenderWorkerPool::Worker : public juce::Thread
@@ -83,10 +88,10 @@ public:
                 if (spinningSince.has_value())
                     stopSpinning (*spinningSince, visited);
                 spinningSince.reset();
-                if (sleep())
+                if (const auto wokenBudget = sleep())
                 {
                     spinningSince = startSpinning();
-                    budget = ticksOf (wakeSpinSeconds);
+                    budget = *wokenBudget;
                 }
             }
         }
@@ -132,40 +137,59 @@ private:
         lastNeedingAnnouncement = latest;
     }
 
-    // How long to sleep before spinning for the next block's job: only after a sleep that
-    // ended in work, while the announcements keep their pace.
-    std::optional<juce::int64> alarmDelay() noexcept
+    // When the next block's announcement is due: only after a sleep that ended in work, while
+    // the announcements keep their pace.
+    std::optional<juce::int64> expectedAnnouncement() noexcept
     {
         const auto paced = neededSinceSleep && announcementGap > 0;
         neededSinceSleep = false;
         if (!paced)
             return {};
-        const auto delay = lastNeedingAnnouncement + announcementGap - ticksOf (anticipationSeconds) - now();
-        return delay > 0 ? std::optional (delay) : std::nullopt;
+        return lastNeedingAnnouncement + announcementGap;
+    }
+
+    void noteAlarmLateness (juce::int64 lateness) noexcept
+    {
+        const auto forgotten =
+            alarmLag - static_cast<juce::int64> (alarmLagForgetting * static_cast<double> (alarmLag));
+        alarmLag = std::min (std::max (lateness, forgotten), ticksOf (maxAlarmLagSeconds));
     }
 
     // asleep is written before the slots are read here, and a slot before asleep in run(), both
     // sequentially consistent: either this worker sees the new job, or the caller sees it asleep
     // and releases it. Whoever clears the flag owns the one release, so the semaphore never
-    // holds more than the stop request's extra count. True when a caller or the alarm woke it.
-    bool sleep() noexcept
+    // holds more than the stop request's extra count. When a caller or the alarm woke it: how
+    // long to spin for the job, which after an alarm lasts until wakeSpinSeconds past the
+    // expected announcement.
+    std::optional<juce::int64> sleep() noexcept
     {
         asleep.store (true, std::memory_order_seq_cst);
         if (pool.hasWork() || pool.stopping.load (std::memory_order_seq_cst))
             if (asleep.exchange (false, std::memory_order_seq_cst))
-                return false;
+                return {};
 
-        const auto alarm = alarmDelay();
-        if (!alarm.has_value())
+        const auto wakeSpin = ticksOf (wakeSpinSeconds);
+        const auto announcement = expectedAnnouncement();
+        const auto anticipation =
+            std::max (ticksOf (minimumAnticipationSeconds), alarmLag + ticksOf (alarmMarginSeconds));
+        const auto alarm =
+            announcement.has_value() ? std::optional (*announcement - anticipation) : std::nullopt;
+        if (!alarm.has_value() || *alarm <= now())
         {
             wake.acquire();
-            return true;
+            return wakeSpin;
         }
-        const auto delay = std::chrono::duration<double> (juce::Time::highResolutionTicksToSeconds (*alarm));
-        if (!wake.try_acquire_for (std::chrono::duration_cast<std::chrono::microseconds> (delay)) &&
-            !asleep.exchange (false, std::memory_order_seq_cst))
+
+        const auto delay =
+            std::chrono::duration<double> (juce::Time::highResolutionTicksToSeconds (*alarm - now()));
+        if (wake.try_acquire_for (std::chrono::duration_cast<std::chrono::microseconds> (delay)))
+            return wakeSpin;
+
+        const auto rang = now();
+        noteAlarmLateness (rang - *alarm);
+        if (!asleep.exchange (false, std::memory_order_seq_cst))
             wake.acquire(); // a caller cleared the flag first: its release is on the way
-        return true;
+        return std::max (wakeSpin, *announcement + wakeSpin - rang);
     }
 
     RenderWorkerPool& pool;
@@ -175,6 +199,8 @@ private:
     juce::int64 lastNeedingAnnouncement = 0;
     juce::int64 announcementGap = 0;
     bool neededSinceSleep = false;
+    // How late this worker's alarms have been ringing, in ticks.
+    juce::int64 alarmLag = 0;
 };
 
 RenderWorkerPool::RenderWorkerPool() = default;

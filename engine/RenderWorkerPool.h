@@ -30,9 +30,13 @@
 //
 // Waking a sleeping worker costs the caller a system call and the worker tens of microseconds
 // before it runs. While blocks keep announcing their jobs (wakeHelpers) at a steady pace, a
-// worker that goes to sleep therefore sets itself an alarm anticipationSeconds before the next
-// announcement is due and spins from there: the caller then finds it awake and wakes nobody. An
-// alarm that finds no job lets the worker sleep without one until a caller wakes it.
+// worker that goes to sleep therefore sets itself an alarm shortly before the next announcement
+// is due and spins from there until the job has had time to come: the caller then finds it
+// awake and wakes nobody. Timed wake-ups come late, by a lag that depends on the machine (tens
+// to hundreds of microseconds, more under virtualisation): each worker measures how late its
+// alarms ring and sets the next one that much earlier, plus alarmMarginSeconds, allowing for
+// at most maxAlarmLagSeconds. An alarm that finds no job lets the worker sleep without one until
+// a caller wakes it.
 class RenderWorkerPool
 {
 public:
@@ -92,9 +96,12 @@ public:
     // After any job a worker spins at least this long: a block's next job (its output stage's
     // channels after its grains) follows within it.
     static constexpr double followUpSpinSeconds = 50.0e-6;
-    // How long before an expected announcement a worker wakes itself: more than the usual lag
-    // of a timed wake-up.
-    static constexpr double anticipationSeconds = 150.0e-6;
+    // How long before an expected announcement a worker's alarm rings: at least the minimum, and
+    // the margin beyond the lag its alarms showed. The most lag it allows for bounds its spin
+    // before a block.
+    static constexpr double minimumAnticipationSeconds = 150.0e-6;
+    static constexpr double alarmMarginSeconds = 50.0e-6;
+    static constexpr double maxAlarmLagSeconds = 1.0e-3;
     // The longest pause between announcements a worker plans an alarm for; beyond it the
     // announcements are not a block's pace.
     static constexpr double longestAnticipatedGapSeconds = 0.1;

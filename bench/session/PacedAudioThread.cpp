@@ -75,6 +75,8 @@ void PacedAudioThread::run()
                 std::max (result.worstLateStart, Seconds (start - release) / Seconds (period));
             if (end > deadline)
                 ++result.missedDeadlines;
+            if (end - start > period)
+                ++result.overruns;
         }
 
         release = deadline;

@@ -29,6 +29,9 @@ public:
         // scheduler kept the thread waiting, which a missed deadline may owe to other processes.
         double worstLateStart = 0.0;
         int missedDeadlines = 0;
+        // Measured blocks that took longer than a period themselves: they would have missed their
+        // deadline even had they started on time. The other misses owe it to a late start.
+        int overruns = 0;
         // Processor time of the whole process over the measured periods.
         double cpuSeconds = 0.0;
         // Audio rendered in the measured blocks.

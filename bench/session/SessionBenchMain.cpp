@@ -82,6 +82,18 @@ void measureNimbra (const SessionOptions& options)
     report.printHeader (options, sampleRate);
     auto refusalReported = false;
 
+    // The benchmark alone at each block size: the floor the silence table subtracts.
+    for (const auto blockSize : options.blockSizes)
+    {
+        SessionInstances none (
+            { 0, sampleRate, blockSize, SessionInstances::Input::silence },
+            [] { return std::unique_ptr<juce::AudioProcessor> (createPluginFilter()); },
+            [] (juce::AudioProcessor&, int) {});
+        const auto result =
+            runPaced (none, blockSize, options.warmUpSeconds, options.seconds, options.realtime);
+        report.addFloor (blockSize, SessionReport::Measurement::of (result).coresUsed);
+    }
+
     for (const auto& row : options.rows())
     {
         SessionInstances instances (

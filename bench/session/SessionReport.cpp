@@ -57,6 +57,7 @@ SessionReport::Measurement SessionReport::Measurement::of (const PacedAudioThrea
     measurement.coresUsed = result.audioSeconds > 0.0 ? result.cpuSeconds / result.audioSeconds : 0.0;
     measurement.threads = result.threads;
     measurement.missedDeadlines = result.missedDeadlines;
+    measurement.overruns = result.overruns;
     measurement.worstLateStartPercent = result.worstLateStart * percent;
     measurement.blocks = static_cast<int> (result.blockPeriods.size());
     if (result.blockPeriods.empty())
@@ -83,13 +84,14 @@ void SessionReport::printHeader (const SessionOptions& options, double sampleRat
         "cores: process CPU time per audio second (more than the machine has once blocks miss "
         "deadlines: the periods they overran are dropped);\nblocks: time per period in %% of the "
         "period (mean, 99.9th percentile, worst); late%%: the latest a block started after its "
-        "period began;\nmissed: blocks that ended after their period; render pool, warm-up included: "
+        "period began;\nmissed: blocks that ended after their period; over: blocks that took longer than a "
+        "period themselves (the other misses started late); render pool, warm-up included: "
         "par%%: jobs on the pool per instance block (a split block runs one for its grains and one for its "
         "output stage),\nspin%%: workers' spinning in %% of the audio "
         "time, taken: ranges the audio thread took over from a late worker\n\n");
-    std::printf ("%4s %6s %8s %11s %4s %7s %8s %7s %7s %8s %7s %13s %6s %6s %6s\n", "K", "block", "density",
-                 "input", "MT", "cores", "threads", "mean%", "p99.9%", "worst%", "late%", "missed/blocks",
-                 "par%", "spin%", "taken");
+    std::printf ("%4s %6s %8s %11s %4s %7s %8s %7s %7s %8s %7s %13s %5s %6s %6s %6s\n", "K", "block",
+                 "density", "input", "MT", "cores", "threads", "mean%", "p99.9%", "worst%", "late%",
+                 "missed/blocks", "over", "par%", "spin%", "taken");
     std::fflush (stdout);
 }
 
@@ -102,14 +104,30 @@ void SessionReport::printRealtimeRefused() const
 void SessionReport::add (const SessionOptions::Row& row, const Measurement& measurement)
 {
     entries.push_back ({ row, measurement });
-    std::printf ("%4d %6d %8s %11s %4s %7.3f %8d %7.1f %7.1f %8.1f %7.1f %6d/%-6d %6.1f %6.2f %6lld\n",
+    std::printf ("%4d %6d %8s %11s %4s %7.3f %8d %7.1f %7.1f %8.1f %7.1f %6d/%-6d %5d %6.1f %6.2f %6lld\n",
                  row.instances, row.blockSize, densityText (row.density).toRawUTF8(), inputText (row.input),
                  switchText (row.multiThreading), measurement.coresUsed, measurement.threads,
                  measurement.meanBlockPercent, measurement.blockPercent999, measurement.worstBlockPercent,
                  measurement.worstLateStartPercent, measurement.missedDeadlines, measurement.blocks,
-                 measurement.parallelPercent, measurement.spinPercent,
+                 measurement.overruns, measurement.parallelPercent, measurement.spinPercent,
                  static_cast<long long> (measurement.takeOvers));
     std::fflush (stdout);
+}
+
+void SessionReport::addFloor (int blockSize, double coresUsed)
+{
+    floors.emplace_back (blockSize, coresUsed);
+    std::printf ("%4d %6d %8s %11s %4s %7.3f   (the benchmark alone: pacing and process)\n", 0, blockSize,
+                 "-", "-", "-", coresUsed);
+    std::fflush (stdout);
+}
+
+double SessionReport::floorFor (int blockSize) const
+{
+    for (const auto& [size, cores] : floors)
+        if (size == blockSize)
+            return cores;
+    return 0.0;
 }
 
 const SessionReport::Measurement* SessionReport::find (const SessionOptions::Row& row) const
@@ -163,14 +181,20 @@ void SessionReport::printRatios() const
         if (!printedSilence)
         {
             std::printf (
-                "\nSilence against noise (mean block: the audio thread's share alone)\n%4s %6s %8s %11s %4s "
-                "%20s %25s\n",
-                "K", "block", "density", "input", "MT", "cores silence/noise", "mean block silence/noise");
+                "\nSilence against noise (instances' cores: beyond the benchmark alone; mean block: the "
+                "audio thread's share alone)\n%4s %6s %8s %11s %4s %20s %22s %25s\n",
+                "K", "block", "density", "input", "MT", "cores silence/noise", "instances' silence/noise",
+                "mean block silence/noise");
             printedSilence = true;
         }
-        std::printf ("%4d %6d %8s %11s %4s %20.2f %25.2f\n", entry.row.instances, entry.row.blockSize,
+        const auto floor = floorFor (entry.row.blockSize);
+        const auto soundBeyondFloor = sound->coresUsed - floor;
+        std::printf ("%4d %6d %8s %11s %4s %20.2f %22.2f %25.2f\n", entry.row.instances, entry.row.blockSize,
                      densityText (entry.row.density).toRawUTF8(), inputText (entry.row.input),
                      switchText (entry.row.multiThreading), entry.measurement.coresUsed / sound->coresUsed,
+                     soundBeyondFloor > 0.0
+                         ? std::max (0.0, entry.measurement.coresUsed - floor) / soundBeyondFloor
+                         : 0.0,
                      entry.measurement.meanBlockPercent / sound->meanBlockPercent);
     }
     std::fflush (stdout);

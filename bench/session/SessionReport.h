@@ -3,6 +3,7 @@
 #include "bench/session/PacedAudioThread.h"
 #include "bench/session/SessionOptions.h"
 
+#include <utility>
 #include <vector>
 
 // Prints the session benchmark's rows as they are measured, then the ratios a change to the
@@ -20,6 +21,7 @@ public:
         double worstBlockPercent = 0.0;
         double worstLateStartPercent = 0.0;
         int missedDeadlines = 0;
+        int overruns = 0;
         int blocks = 0;
         // The render pool over the row, warm-up included: its jobs per instance block in percent
         // (a split block runs two: its grains and its output stage), its workers' spinning in
@@ -33,6 +35,9 @@ public:
 
     void printHeader (const SessionOptions& options, double sampleRate) const;
     void printRealtimeRefused() const;
+    // What the benchmark costs with no instance at all at this block size: its pacing and the
+    // process. The silence table subtracts it, since it is no instance's cost.
+    void addFloor (int blockSize, double coresUsed);
     void add (const SessionOptions::Row& row, const Measurement& measurement);
     void printRatios() const;
 
@@ -44,6 +49,8 @@ private:
     };
 
     const Measurement* find (const SessionOptions::Row& row) const;
+    double floorFor (int blockSize) const;
 
     std::vector<Entry> entries;
+    std::vector<std::pair<int, double>> floors;
 };

@@ -275,12 +275,15 @@ std::optional<juce::int64> RenderWorkerPool::run (RenderJob& job, int numItems,
     for (int item = numItems - 1; item >= 0; --item)
     {
         auto expected = static_cast<int> (RenderJob::open);
-        if (job.items[static_cast<size_t> (item)].compare_exchange_strong (
+        if (!job.items[static_cast<size_t> (item)].compare_exchange_strong (
                 expected, RenderJob::callerClaimed, std::memory_order_acq_rel, std::memory_order_relaxed))
-            job.renderItem (item, RenderJob::Lane::caller);
+            continue;
+        retireOnceAllClaimed (*slot, job);
+        job.renderItem (item, RenderJob::Lane::caller);
     }
     // Every item is claimed: nothing left for a worker to find here.
-    slot->job.store (nullptr, std::memory_order_seq_cst);
+    RenderJob* ours = &job;
+    slot->job.compare_exchange_strong (ours, nullptr, std::memory_order_seq_cst);
 
     const auto takeOverAt = now() + takeOverAfterTicks;
     for (auto pending = true; pending;)
@@ -335,6 +338,21 @@ void RenderWorkerPool::release (const RenderJob& job) const noexcept
         std::this_thread::yield();
 }
 
+// Whoever claims a job's last open item clears its slot before rendering that item: the other
+// threads then find nothing there, rather than looking at a job with nothing left for them for
+// as long as the item takes. A compare-exchange, since the slot may hold another caller's job
+// already. A claim is never undone, so an item seen claimed stays claimed; one seen open by a
+// stale read only leaves the clearing to a later claim or to the end of run().
+void RenderWorkerPool::retireOnceAllClaimed (Slot& slot, RenderJob& job) noexcept
+{
+    const auto count = std::min (job.numItems.load (std::memory_order_relaxed), RenderJob::maxItems);
+    for (int item = 0; item < count; ++item)
+        if (job.items[static_cast<size_t> (item)].load (std::memory_order_relaxed) == RenderJob::open)
+            return;
+    RenderJob* published = &job;
+    slot.job.compare_exchange_strong (published, nullptr, std::memory_order_seq_cst);
+}
+
 bool RenderWorkerPool::visitJobs() noexcept
 {
     auto ranAny = false;
@@ -347,7 +365,7 @@ bool RenderWorkerPool::visitJobs() noexcept
         if (auto* job = slot.job.load (std::memory_order_seq_cst))
         {
             job->visitors.fetch_add (1, std::memory_order_seq_cst);
-            ranAny = renderItems (*job) || ranAny;
+            ranAny = renderItems (slot, *job) || ranAny;
             job->visitors.fetch_sub (1, std::memory_order_release);
         }
         slot.pins.fetch_sub (1, std::memory_order_release);
@@ -355,7 +373,7 @@ bool RenderWorkerPool::visitJobs() noexcept
     return ranAny;
 }
 
-bool RenderWorkerPool::renderItems (RenderJob& job) noexcept
+bool RenderWorkerPool::renderItems (Slot& slot, RenderJob& job) noexcept
 {
     auto ranAny = false;
     const auto count = std::min (job.numItems.load (std::memory_order_relaxed), RenderJob::maxItems);
@@ -375,6 +393,7 @@ bool RenderWorkerPool::renderItems (RenderJob& job) noexcept
                 job.firstWorkerClaim.store (now(), std::memory_order_relaxed);
         }
         ranAny = true;
+        retireOnceAllClaimed (slot, job);
         job.renderItem (item, RenderJob::Lane::worker);
 
         // Fails when the caller took the item over meanwhile: its result is the caller's then.

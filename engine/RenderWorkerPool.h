@@ -110,7 +110,8 @@ private:
     class Worker;
 
     // One published job. job is set by its caller (seq_cst) and cleared once every item is
-    // claimed. pins counts workers that may have read job and not yet raised its visitors.
+    // claimed, by whoever claimed the last one, or at the end of run() at the latest. pins counts
+    // workers that may have read job and not yet raised its visitors.
     struct Slot
     {
         std::atomic<RenderJob*> job { nullptr };
@@ -120,7 +121,8 @@ private:
     void stop();
     // A worker's pass over the slots; true if it rendered any item.
     bool visitJobs() noexcept;
-    bool renderItems (RenderJob& job) noexcept;
+    bool renderItems (Slot& slot, RenderJob& job) noexcept;
+    static void retireOnceAllClaimed (Slot& slot, RenderJob& job) noexcept;
     bool hasWork() const noexcept;
     juce::int64 spinBudgetTicks() const noexcept;
     void noteJobArrival (juce::int64 now) noexcept;

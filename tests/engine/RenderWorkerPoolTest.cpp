@@ -1,11 +1,13 @@
 #include "engine/RenderWorkerPool.h"
 #include "engine/RenderCostModel.h"
+#include "tests/support/ProcessUsage.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace
@@ -85,6 +87,35 @@ public:
     juce::int64 wakeUpsBefore = 0;
     juce::int64 measuredWakeUps = 0;
     bool ranAll = true;
+};
+
+// Two items: the worker's is done at once; the caller's waits, without using the processor, until
+// the worker has rendered its item, then as long again as a long item takes, and measures what
+// the whole process used meanwhile.
+class LongCallerItemJob : public RenderJob
+{
+public:
+    void renderItem (int, Lane lane) noexcept override
+    {
+        if (lane == Lane::worker)
+        {
+            workerDone = true;
+            return;
+        }
+        const auto giveUp = std::chrono::steady_clock::now() + workerWait;
+        while (!workerDone.load() && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        if (!workerDone.load())
+            return;
+        const auto before = ProcessUsage::cpuSeconds();
+        std::this_thread::sleep_for (callerItemTime);
+        processSecondsMeanwhile = ProcessUsage::cpuSeconds() - before;
+    }
+
+    static constexpr std::chrono::milliseconds callerItemTime { 100 };
+    static constexpr std::chrono::seconds workerWait { 2 };
+    std::atomic<bool> workerDone { false };
+    std::optional<double> processSecondsMeanwhile;
 };
 
 // A job whose worker-lane items hold the worker until the test lets it go, and whose caller
@@ -174,6 +205,37 @@ TEST (RenderWorkerPool, TheCallerTakesOverTheItemOfAWorkerThatDoesNotFinish)
     EXPECT_TRUE (pool.run (job, numItems, ticksOf (0.001)).has_value());
     job.letGo = true;
     pool.release (job);
+}
+
+// A worker that has rendered its item while the caller still renders the job's last one finds
+// nothing left to claim: it spins within its budget, then sleeps, rather than keep a core busy
+// until the caller is done.
+TEST (RenderWorkerPool, AWorkerWithNothingLeftToClaimLetsGoOfItsCoreWhileTheCallerFinishes)
+{
+    RenderWorkerPool pool;
+    pool.start();
+    if (pool.getNumWorkers() == 0)
+        GTEST_SKIP() << "one hardware thread: no workers to share with";
+
+    // Each thread must render one item: a worker that is awake when the job comes may claim
+    // both first, so the run is repeated with the worker asleep until they share it.
+    constexpr int attempts = 10;
+    constexpr double neverTakeOver = 10.0;
+    std::optional<double> processSeconds;
+    for (int attempt = 0; attempt < attempts && !processSeconds.has_value(); ++attempt)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        LongCallerItemJob job;
+        ASSERT_TRUE (pool.run (job, 2, ticksOf (neverTakeOver)).has_value());
+        pool.release (job);
+        processSeconds = job.processSecondsMeanwhile;
+    }
+    if (!processSeconds.has_value())
+        GTEST_SKIP() << "the caller and a worker never shared the job";
+
+    // A worker looping over the finished job would use about the whole wait.
+    const auto waitSeconds = std::chrono::duration<double> (LongCallerItemJob::callerItemTime).count();
+    EXPECT_LT (*processSeconds, waitSeconds / 10.0);
 }
 
 // Blocks that announce their jobs at a steady pace find the worker awake: it set itself an alarm

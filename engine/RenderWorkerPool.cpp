@@ -182,10 +182,18 @@ private:
 
         const auto delay =
             std::chrono::duration<double> (juce::Time::highResolutionTicksToSeconds (*alarm - now()));
-        if (wake.try_acquire_for (std::chrono::duration_cast<std::chrono::microseconds> (delay)))
-            return wakeSpin;
-
+        const auto woken =
+            wake.try_acquire_for (std::chrono::duration_cast<std::chrono::microseconds> (delay));
         const auto rang = now();
+        // A caller that wakes the worker after the alarm was due found the alarm late by at least
+        // that much, although it never rang.
+        if (woken)
+        {
+            if (rang > *alarm)
+                noteAlarmLateness (rang - *alarm);
+            return wakeSpin;
+        }
+
         noteAlarmLateness (rang - *alarm);
         if (!asleep.exchange (false, std::memory_order_seq_cst))
             wake.acquire(); // a caller cleared the flag first: its release is on the way

@@ -89,9 +89,10 @@ public:
     bool ranAll = true;
 };
 
-// Two items: the worker's is done at once; the caller's waits, without using the processor, until
-// the worker has rendered its item, then as long again as a long item takes, and measures what
-// the whole process used meanwhile.
+// Two items, one for the caller and one for a worker: each thread waits in its item, without
+// using the processor, until the other has started on its own (a worker may have preempted the
+// caller that woke it). The caller's item then waits for the worker's to end, sleeps as long as
+// a long item takes and measures what the whole process used meanwhile.
 class LongCallerItemJob : public RenderJob
 {
 public:
@@ -99,13 +100,12 @@ public:
     {
         if (lane == Lane::worker)
         {
+            waitFor (callerStarted);
             workerDone = true;
             return;
         }
-        const auto giveUp = std::chrono::steady_clock::now() + workerWait;
-        while (!workerDone.load() && std::chrono::steady_clock::now() < giveUp)
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        if (!workerDone.load())
+        callerStarted = true;
+        if (!waitFor (workerDone))
             return;
         const auto before = ProcessUsage::cpuSeconds();
         std::this_thread::sleep_for (callerItemTime);
@@ -113,9 +113,20 @@ public:
     }
 
     static constexpr std::chrono::milliseconds callerItemTime { 100 };
-    static constexpr std::chrono::seconds workerWait { 2 };
-    std::atomic<bool> workerDone { false };
     std::optional<double> processSecondsMeanwhile;
+
+private:
+    static bool waitFor (const std::atomic<bool>& flag)
+    {
+        constexpr std::chrono::seconds patience { 2 };
+        const auto giveUp = std::chrono::steady_clock::now() + patience;
+        while (!flag.load() && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        return flag.load();
+    }
+
+    std::atomic<bool> callerStarted { false };
+    std::atomic<bool> workerDone { false };
 };
 
 // A job whose worker-lane items hold the worker until the test lets it go, and whose caller
@@ -217,14 +228,13 @@ TEST (RenderWorkerPool, AWorkerWithNothingLeftToClaimLetsGoOfItsCoreWhileTheCall
     if (pool.getNumWorkers() == 0)
         GTEST_SKIP() << "one hardware thread: no workers to share with";
 
-    // Each thread must render one item: a worker that is awake when the job comes may claim
-    // both first, so the run is repeated with the worker asleep until they share it.
-    constexpr int attempts = 10;
+    // A run in which the two threads did not share the job (no worker came within the caller's
+    // patience, or a worker claimed both items) is repeated.
+    constexpr int attempts = 5;
     constexpr double neverTakeOver = 10.0;
     std::optional<double> processSeconds;
     for (int attempt = 0; attempt < attempts && !processSeconds.has_value(); ++attempt)
     {
-        std::this_thread::sleep_for (std::chrono::milliseconds (20));
         LongCallerItemJob job;
         ASSERT_TRUE (pool.run (job, 2, ticksOf (neverTakeOver)).has_value());
         pool.release (job);

@@ -289,9 +289,8 @@ std::optional<juce::int64> RenderWorkerPool::run (RenderJob& job, int numItems,
         retireOnceAllClaimed (*slot, job);
         job.renderItem (item, RenderJob::Lane::caller);
     }
-    // Every item is claimed: nothing left for a worker to find here.
-    RenderJob* ours = &job;
-    slot->job.compare_exchange_strong (ours, nullptr, std::memory_order_seq_cst);
+    // Every item is claimed by now (the caller tried each), unless the slot went already.
+    retireOnceAllClaimed (*slot, job);
 
     const auto takeOverAt = now() + takeOverAfterTicks;
     for (auto pending = true; pending;)

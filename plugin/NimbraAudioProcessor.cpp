@@ -2,9 +2,9 @@
 
 #include "editor/NimbraAudioProcessorEditor.h"
 
+#include "parameters/ParameterIds.h"
 #include "plugin/GrainSeed.h"
 #include "plugin/NimbraProductIdentity.h"
-#include "plugin/ParameterIds.h"
 #include "plugin/ParameterLayout.h"
 
 NimbraAudioProcessor::NimbraAudioProcessor()

@@ -1,6 +1,6 @@
+#include "parameters/NoteDivisions.h"
+#include "parameters/ParameterIds.h"
 #include "plugin/NimbraAudioProcessor.h"
-#include "plugin/NoteDivisions.h"
-#include "plugin/ParameterIds.h"
 
 #include <gtest/gtest.h>
 
@@ -240,7 +240,8 @@ TEST (SteppedWholeNumbers, OldStatesAndPresetsRestoreTheSameValues)
                 before->setValueNotifyingHost (before->convertTo0to1 (juce::String (text).getFloatValue()));
                 EXPECT_EQ (restored->getValueTreeState().getRawParameterValue (id)->load(), expected) << id;
                 EXPECT_EQ (before->convertFrom0to1 (before->getValue()), expected) << id;
-                EXPECT_EQ (restored->getValueTreeState().getParameter (id)->getValue(), before->getValue()) << id;
+                EXPECT_EQ (restored->getValueTreeState().getParameter (id)->getValue(), before->getValue())
+                    << id;
             }
     }
 }

@@ -52,17 +52,11 @@ std::optional<BlockChain::Levels> BlockChain::process (const juce::dsp::AudioBlo
         return {};
 
     // Relaxed: the flag carries no data (see its declaration); exchange, since taking it clears it.
-    // While a render worker the last blocks overtook still reads the recording, the clear waits
-    // for a block after it has left.
-    if (engine.mayClearAtOnce() && clearRequested.exchange (false, std::memory_order_relaxed))
+    if (clearRequested.exchange (false, std::memory_order_relaxed))
     {
         engine.clear();
         echo.reset();
     }
-
-    // Waking a render worker takes about as long as the stages before the grains: start now.
-    if (settings.multiThreading && engine.rendersInParallel())
-        renderPool->wakeHelpers (renderPool->getNumWorkers());
 
     // A non-finite input sample would poison ten seconds of delay memory and every later grain.
     // A block of zeros holds none, and the one pass that shows it is all a silent block reads.

@@ -41,16 +41,14 @@ void GrainMixer::render (GrainPool& pool, const DelayMemoryView& blockMemory,
 
     if (!activeBlocks.empty())
     {
-        rangeLength = multiThreading
-                          ? costModel.rangeLengthFor (work, blockLength, renderPool.getNumWorkers() + 1)
-                          : 0;
-        const auto numRanges = rangeLength > 0 ? (blockLength + rangeLength - 1) / rangeLength : 0;
-        if (numRanges < 2 || !renderPool.run (*this, numRanges))
-        {
-            const auto start = juce::Time::getHighResolutionTicks();
+        const auto start = juce::Time::getHighResolutionTicks();
+        rangeLength =
+            multiThreading ? costModel.rangeLengthFor (work, blockLength, renderPool.getNumWorkers() + 1) : 0;
+        const auto split =
+            rangeLength > 0 && renderPool.run (*this, (blockLength + rangeLength - 1) / rangeLength);
+        if (!split)
             renderRange (0, blockLength);
-            costModel.renderedSerially (work, juce::Time::getHighResolutionTicks() - start);
-        }
+        costModel.rendered (work, juce::Time::getHighResolutionTicks() - start, split);
     }
 
     for (size_t i = 0; i < activeGrains.size(); ++i)

@@ -6,31 +6,33 @@
 
 // Decides, block by block, whether a block's grains are worth splitting over the render pool, and
 // into how many time ranges. Work is counted in grain-samples (the samples every playing grain
-// renders in the block, times the channels); serial blocks measure what it costs.
+// renders in the block, times the channels); blocks measure what it costs on either path.
 //
-// The decision, whole: a block splits when its grains would keep the caller busy alone for at
-// least minimumSplitSeconds, since a sleeping worker takes tens of microseconds to wake. Its ranges
-// then hold about itemSeconds of work each (at least one per thread, minimumRangeSamples long): the
-// caller, which renders every range no worker claimed, waits for about one range at most, and
-// setting every grain up again for each range stays a small part of the work.
+// The decision, whole: only a block whose grains would keep the caller busy alone for at least
+// minimumSplitSeconds may split, into ranges of about itemSeconds of work (at least one per thread,
+// minimumRangeSamples long). It splits while split blocks have measured at most splitGain times the
+// cost of serial ones; one block in exploreInterval takes the other path, so both measurements stay
+// current. Waking a worker, its first claim and two cores sharing the memory cost differently on
+// every machine and load, so only the measured blocks say whether a split pays.
 //
 // Threads: the audio thread alone; nothing here allocates.
 class RenderCostModel
 {
 public:
-    static constexpr double minimumSplitSeconds = 60.0e-6;
-    static constexpr double itemSeconds = 25.0e-6;
-    static constexpr int minimumRangeSamples = 32;
+    static constexpr double minimumSplitSeconds = 60.0e-6, itemSeconds = 60.0e-6, splitGain = 0.8;
+    static constexpr int minimumRangeSamples = 64, exploreInterval = 64;
     // Ranges of whole cache lines of floats, so threads never write the same line.
     static constexpr int rangeAlignment = 16;
 
-    // The ranges' length, a multiple of rangeAlignment, or 0 to render the block serially (also
-    // before any serial block has been measured).
-    int rangeLengthFor (double work, int numSamples, int threads) const noexcept
+    // The ranges' length, a multiple of rangeAlignment, or 0 to render the block serially.
+    int rangeLengthFor (double work, int numSamples, int threads) noexcept
     {
         const auto alone =
-            juce::Time::highResolutionTicksToSeconds (static_cast<juce::int64> (work * ticksPerWork));
+            juce::Time::highResolutionTicksToSeconds (static_cast<juce::int64> (work * serial));
         if (threads < 2 || alone < minimumSplitSeconds)
+            return 0;
+        const auto splits = parallel < splitGain * serial;
+        if (splits == (++blocks % exploreInterval == 0))
             return 0;
         const auto ranges = std::max (threads, static_cast<int> (alone / itemSeconds + 0.5));
         const auto wanted = (numSamples + ranges - 1) / ranges;
@@ -39,9 +41,15 @@ public:
         return length < numSamples ? length : 0;
     }
 
-    // A running mean. Blocks of little work mostly time the clock; a block that took over
+    void rendered (double work, juce::int64 ticks, bool split) noexcept
+    {
+        update (split ? parallel : serial, work, ticks);
+    }
+
+private:
+    // Running means. Blocks of little work mostly time the clock; a block that took over
     // largestStep times the estimate was most likely interrupted, and counts as that many times.
-    void renderedSerially (double work, juce::int64 ticks) noexcept
+    static void update (double& ticksPerWork, double work, juce::int64 ticks) noexcept
     {
         constexpr double smoothing = 1.0 / 16.0, minimumWork = 1024.0, largestStep = 2.0;
         if (work < minimumWork)
@@ -52,6 +60,6 @@ public:
                             : smoothing * (std::min (measured, largestStep * ticksPerWork) - ticksPerWork);
     }
 
-private:
-    double ticksPerWork = 0.0;
+    double serial = 0.0, parallel = 0.0;
+    int blocks = 0;
 };

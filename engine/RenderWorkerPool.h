@@ -16,9 +16,9 @@
 // a process (the block chain holds it through a shared pointer), so instances add no threads.
 //
 // The protocol, whole:
-// - run() takes a free slot, stores the job there and publishes the run with one store of the
-//   slot's claim word (item count, next item), then wakes as many sleeping workers as the items
-//   can use beside its own thread, fewer while workers spin idle.
+// - run() takes a free slot, stores the job there, publishes the run with one store of the slot's
+//   claim word (item count, next item) and wakes as many sleeping workers as the items can use
+//   beside its own thread, fewer while workers spin idle.
 // - Every thread claims items with a fetch-add on the claim word, so each item goes to exactly
 //   one thread; the caller renders what it claims, which is every item no worker claimed.
 // - Each finished item counts the slot's unfinished items down. The caller then waits for the
@@ -26,8 +26,7 @@
 //   slot's semaphore, which the thread that finishes the last item releases.
 // - A worker with nothing to claim spins for idleSpinSeconds, then sleeps on its own semaphore
 //   until a caller wakes it. Nothing wakes on a timer: an idle pool costs nothing.
-// The claim word and the countdown live in the pool: a worker that looks at a slot late sees
-// only an exhausted claim word, so a job is free again as soon as run() returns.
+// A late worker finds only an exhausted claim word, so a job is free again once run() returns.
 //
 // Real-time rules: start() (from several preparations at once) and the destructor run outside
 // processing. run() allocates nothing, takes no lock and waits only for items workers render.
@@ -46,8 +45,7 @@ public:
     // out of range or every slot is taken: the caller renders the block itself then.
     bool run (RenderJob& job, int numItems) noexcept;
 
-    // For benchmarks and tests: the jobs run, the sleeping workers callers woke, the times a caller
-    // slept for a worker's item, and the workers' idle spinning.
+    // For benchmarks and tests: jobs run, sleeping workers woken, callers' sleeps, idle spinning.
     struct Statistics
     {
         juce::int64 jobs = 0, wakeUps = 0, callerSleeps = 0;
@@ -55,10 +53,8 @@ public:
     };
     Statistics getStatistics() const noexcept;
 
-    static constexpr int maxWorkers = 15;
-    static constexpr int maxItems = 256;
-    static constexpr double idleSpinSeconds = 30.0e-6;
-    static constexpr double callerSpinSeconds = 30.0e-6;
+    static constexpr int maxWorkers = 15, maxItems = 256;
+    static constexpr double idleSpinSeconds = 30.0e-6, callerSpinSeconds = 30.0e-6;
 
 private:
     struct Worker : juce::Thread

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 namespace
 {
@@ -170,19 +171,21 @@ TEST (RenderWorkerPool, WakesOnlyTheWorkersAJobCanUseAndSleepsWhenIdle)
     EXPECT_LT (ProcessUsage::cpuSeconds() - before, std::chrono::duration<double> (idle).count() / 20.0);
 }
 
-// A block splits only once serial blocks have shown what its grains cost, and only when they
-// would take the caller long enough alone; then into ranges of whole cache lines, at least one
-// per thread, small enough that waiting for one stays short.
-TEST (RenderCostModel, SplitsOnlyLongBlocksIntoShortAlignedRanges)
+// A block splits only once a serial block has shown what its grains cost, and only when they
+// would take the caller long enough alone; then into ranges of whole cache lines, at least one per
+// thread, small enough that waiting for one stays short. It goes on splitting only while split
+// blocks come out cheaper, trying the other path one block in exploreInterval.
+TEST (RenderCostModel, SplitsLongBlocksIntoAlignedRangesWhileSplittingPays)
 {
     constexpr double nanosecondsPerSample = 2.0;
-    const auto ticksFor = [] (double work)
-    { return juce::Time::secondsToHighResolutionTicks (work * nanosecondsPerSample * 1.0e-9); };
+    const auto ticksFor = [] (double work, double factor = 1.0)
+    { return juce::Time::secondsToHighResolutionTicks (work * factor * nanosecondsPerSample * 1.0e-9); };
     constexpr int threads = 2;
+    constexpr double heavy = 131072.0; // "Density" 128, 512-sample blocks, stereo
 
     RenderCostModel model;
     EXPECT_EQ (model.rangeLengthFor (1.0e9, 512, threads), 0);
-    model.renderedSerially (100000.0, ticksFor (100000.0));
+    model.rendered (100000.0, ticksFor (100000.0), false);
 
     struct Case
     {
@@ -196,9 +199,9 @@ TEST (RenderCostModel, SplitsOnlyLongBlocksIntoShortAlignedRanges)
         { "12 voices, 256 samples, stereo", 6144.0, 256, threads, false },
         { "12 voices, 4096 samples, stereo", 98304.0, 4096, threads, true },
         { "128 voices, 256 samples, stereo", 65536.0, 256, threads, true },
-        { "128 voices, 512 samples, stereo", 131072.0, 512, threads, true },
-        { "128 voices, 512 samples, one thread", 131072.0, 512, 1, false },
-        { "a block of one shortest range", 100000.0, RenderCostModel::minimumRangeSamples, threads, false },
+        { "128 voices, 512 samples, stereo", heavy, 512, threads, true },
+        { "128 voices, 512 samples, one thread", heavy, 512, 1, false },
+        { "a block of one shortest range", heavy, RenderCostModel::minimumRangeSamples, threads, false },
     };
     for (const auto& c : cases)
     {
@@ -214,7 +217,21 @@ TEST (RenderCostModel, SplitsOnlyLongBlocksIntoShortAlignedRanges)
         EXPECT_LE (rangeSeconds, 2.0 * RenderCostModel::itemSeconds) << c.name;
     }
 
+    // Split blocks that cost more than serial ones stop the splitting but for the occasional
+    // try; once they cost less, splitting resumes but for the occasional serial block.
+    for (const auto& [factor, splitsExpected] : { std::pair { 1.5, false }, std::pair { 0.5, true } })
+    {
+        constexpr int blocks = 32 * RenderCostModel::exploreInterval;
+        for (int block = 0; block < blocks; ++block)
+            model.rendered (heavy, ticksFor (heavy, factor), true);
+        auto splits = 0;
+        for (int block = 0; block < blocks; ++block)
+            splits += model.rangeLengthFor (heavy, 512, threads) > 0 ? 1 : 0;
+        const auto others = splitsExpected ? blocks - splits : splits;
+        EXPECT_EQ (others, blocks / RenderCostModel::exploreInterval) << "split blocks at " << factor;
+    }
+
     // A serial block the audio thread spent mostly descheduled says little about the grains.
-    model.renderedSerially (6144.0, juce::Time::secondsToHighResolutionTicks (0.005));
+    model.rendered (6144.0, juce::Time::secondsToHighResolutionTicks (0.005), false);
     EXPECT_EQ (model.rangeLengthFor (6144.0, 256, threads), 0);
 }

@@ -6,12 +6,24 @@
 #include "plugin/NimbraProductIdentity.h"
 #include "plugin/ParameterIds.h"
 #include "plugin/ParameterLayout.h"
+#include "plugin/ParameterTable.h"
 
 NimbraAudioProcessor::NimbraAudioProcessor()
     : ql::AudioProcessor (nimbra::productIdentity(), nimbra::createParameterLayout())
     , tailLength (getValueTreeState())
     , presetLibrary (getValueTreeState(), getTreeLock(), getIdentity())
 {
+    juce::StringArray addedLater, performance;
+    for (const auto& entry : ParameterTable::entries)
+    {
+        if (entry.addedLater)
+            addedLater.add (entry.id);
+        if (entry.performance)
+            performance.add (entry.id);
+    }
+    setParametersAddedLater (addedLater);
+    presetLibrary.setParametersOutsidePresets (performance);
+
     // Read once, as the instance is created; the voices keep the seed through every preparation.
     if (const auto grainSeed = nimbra::grainSeedFromEnvironment())
         seedGenerators (*grainSeed);

@@ -2,8 +2,8 @@
 
 #include "engine/DelayTime.h"
 
-#include "plugin/ParameterIds.h"
-#include "plugin/ParameterTable.h"
+#include "parameters/ParameterIds.h"
+#include "parameters/ParameterTable.h"
 
 // Everything the block chain needs for one block, in the engine's own units. Whoever drives
 // the chain (the plug-in, a test, a benchmark) fills one of these per block from its

@@ -3,12 +3,15 @@
 #include "engine/Grain.h"
 #include "engine/VoiceSet.h"
 
+#include "parameters/ParameterIds.h"
+#include "parameters/ParameterTable.h"
+
 #include <atomic>
 #include <cstdint>
 #include <random>
 #include <vector>
 
-// The engine's 129 grain voices. The audio thread requests, draws, moves and retires them; the
+// The engine's grain voices, 129 of them. The audio thread requests, draws, moves and retires them; the
 // draw of a requested voice needs no other thread, so there is no lock.
 //
 // Every block walks only the busy voices (requested, playing or finished: every voice but the
@@ -22,7 +25,8 @@
 class GrainPool
 {
 public:
-    static constexpr int grainCount = 129;
+    // One voice more than "Density" can ask for: the last one is never requested.
+    static constexpr int grainCount = static_cast<int> (ParameterTable::maxOf (ParameterIds::density)) + 1;
 
     GrainPool();
     GrainPool (const GrainPool&) = delete;

@@ -1,7 +1,7 @@
 #include "plugin/EngineSettingsReader.h"
 
-#include "plugin/NoteDivisions.h"
-#include "plugin/ParameterIds.h"
+#include "parameters/NoteDivisions.h"
+#include "parameters/ParameterIds.h"
 
 namespace
 {

@@ -2,11 +2,11 @@
 
 #include "editor/NimbraAudioProcessorEditor.h"
 
+#include "parameters/ParameterIds.h"
+#include "parameters/ParameterTable.h"
 #include "plugin/GrainSeed.h"
 #include "plugin/NimbraProductIdentity.h"
-#include "plugin/ParameterIds.h"
 #include "plugin/ParameterLayout.h"
-#include "plugin/ParameterTable.h"
 
 NimbraAudioProcessor::NimbraAudioProcessor()
     : ql::AudioProcessor (nimbra::productIdentity(), nimbra::createParameterLayout())

@@ -1,5 +1,5 @@
+#include "parameters/ParameterTable.h"
 #include "plugin/HostParameterId.h"
-#include "plugin/ParameterTable.h"
 #include "tests/support/HostedEditor.h"
 
 #include <gtest/gtest.h>

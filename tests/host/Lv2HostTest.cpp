@@ -1,6 +1,6 @@
 #include "NimbraIdentity.h"
-#include "plugin/NoteDivisions.h"
-#include "plugin/ParameterTable.h"
+#include "parameters/NoteDivisions.h"
+#include "parameters/ParameterTable.h"
 #include "tests/host/Lv2PortHost.h"
 #include "tests/support/HostedEditor.h"
 

@@ -5,14 +5,16 @@
 # - serd (serdi) parses each Turtle file of the bundle;
 # - sord (sord_validate) validates them against the LV2 schemas; every finding must be of a kind
 #   listed in KNOWN_FINDINGS (what JUCE's generator writes into every bundle), so a new kind fails.
+# Only the LV2 specification's own schema bundles (Debian's lv2-dev) sit beside ours: other
+# programs' bundles in the system's LV2 folder (a DAW's plug-ins and presets) are none of our
+# business, and their findings must not fail this check on a user's machine.
 # Usage: check-lv2-bundle.sh BUNDLE PLUGIN_URI KNOWN_FINDINGS
 set -euo pipefail
 
 bundle=${1:?usage: check-lv2-bundle.sh BUNDLE PLUGIN_URI KNOWN_FINDINGS}
 uri=${2:?usage: check-lv2-bundle.sh BUNDLE PLUGIN_URI KNOWN_FINDINGS}
 known_findings=${3:?usage: check-lv2-bundle.sh BUNDLE PLUGIN_URI KNOWN_FINDINGS}
-# lv2-dev installs the LV2 schemas here; lilv reads the plug-in classes' labels from them.
-schemas=/usr/lib/lv2
+schema_package=lv2-dev
 
 failures=0
 fail()
@@ -26,6 +28,16 @@ trap 'rm -rf "$scratch"' EXIT
 mkdir "$scratch/lv2"
 cp -R "$bundle" "$scratch/lv2/"
 installed=$scratch/lv2/$(basename "$bundle")
+
+# The schema package's Turtle files, and a private folder holding just its bundles, for lilv to
+# read the plug-in classes' labels from as a host's LV2_PATH would give them.
+mapfile -t schema_ttls < <(dpkg-query -L "$schema_package" 2>/dev/null | grep '\.ttl$' || true)
+((${#schema_ttls[@]})) || { echo "FAIL: no LV2 schemas: install the $schema_package package"; exit 1; }
+schemas=$scratch/schemas
+mkdir "$schemas"
+while IFS= read -r schema_bundle; do
+    ln -s "$schema_bundle" "$schemas/"
+done < <(printf '%s\n' "${schema_ttls[@]}" | xargs -n 1 dirname | sort -u)
 
 # Listing: the private folder holds exactly this one plug-in.
 listed=$(LV2_PATH=$scratch/lv2 lv2ls)
@@ -87,9 +99,8 @@ grep -qF '<http://usefulinc.com/ns/doap#revision> "1.2.2"' <<<"$triples" || fail
 # predicate and object of the statement; a finding's kind is its message, predicate and object,
 # with the plug-in URI written {URI} and blank nodes _: (the subject names which parameter or
 # port, not what is wrong).
-schema_files=$(find "$schemas" -name '*.ttl' -not -name manifest.ttl)
-# shellcheck disable=SC2086 # one argument per schema file
-findings=$(sord_validate $schema_files "$installed"/*.ttl 2>&1 >/dev/null | awk '
+mapfile -t schema_files < <(printf '%s\n' "${schema_ttls[@]}" | grep -v '/manifest\.ttl$')
+findings=$(sord_validate "${schema_files[@]}" "$installed"/*.ttl 2>&1 >/dev/null | awk '
     function flush() {
         if (message != "") {
             object = field[3]

@@ -1,5 +1,5 @@
+#include "parameters/ParameterTable.h"
 #include "plugin/NimbraAudioProcessor.h"
-#include "plugin/ParameterTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // "Freeze" through the whole processor, as a host drives it: switching it on and off adds no
 // click, and the grains play the same held material for as long as it stays on.
 
+#include "parameters/ParameterIds.h"
 #include "plugin/NimbraAudioProcessor.h"
-#include "plugin/ParameterIds.h"
 #include "tests/support/ParameterHelpers.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
+#include "parameters/NoteDivisions.h"
+#include "parameters/ParameterIds.h"
 #include "plugin/NimbraAudioProcessor.h"
-#include "plugin/NoteDivisions.h"
-#include "plugin/ParameterIds.h"
 
 #include <gtest/gtest.h>
 

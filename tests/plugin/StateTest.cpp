@@ -1,5 +1,5 @@
+#include "parameters/ParameterIds.h"
 #include "plugin/NimbraAudioProcessor.h"
-#include "plugin/ParameterIds.h"
 #include "tests/support/HostileXml.h"
 #include "tests/support/ParameterHelpers.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "plugin/NoteDivisions.h"
-#include "plugin/ParameterIds.h"
+#include "parameters/NoteDivisions.h"
+#include "parameters/ParameterIds.h"
 
 #include <array>
 #include <string_view>
@@ -97,5 +97,11 @@ constexpr const Entry* find (std::string_view parameterId)
 consteval float defaultOf (std::string_view parameterId)
 {
     return find (parameterId)->defaultValue;
+}
+
+// The largest value of a parameter, looked up while compiling like its default.
+consteval float maxOf (std::string_view parameterId)
+{
+    return find (parameterId)->max;
 }
 } // namespace ParameterTable

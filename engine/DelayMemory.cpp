@@ -141,14 +141,16 @@ int DelayMemory::wrapped (std::int64_t index) const noexcept
 // audio mirrored there already carries the feedback of its own time.
 void DelayMemory::addFeedback (const juce::dsp::AudioBlock<float>& output, float amount) noexcept
 {
-    const auto spliced = std::min (lastSpliceCount, static_cast<int> (output.getNumSamples()));
-    forEachRecordedPosition (
-        output.getSubBlock (static_cast<size_t> (spliced)),
-        [amount] (float* stored, const float* samples, int count)
-        { juce::FloatVectorOperations::addWithMultiply (stored, samples, amount, count); });
+    const auto numSamples = static_cast<int> (output.getNumSamples());
+    const auto spliced = std::min (lastSpliceCount, numSamples);
+    if (spliced < numSamples)
+        forEachRecordedPosition (
+            output.getSubBlock (static_cast<size_t> (spliced)),
+            [amount] (float* stored, const float* samples, int count)
+            { juce::FloatVectorOperations::addWithMultiply (stored, samples, amount, count); });
 
     const auto channels = recordedChannelsOf (output);
-    for (size_t channel = 0; channel < channels.getNumChannels(); ++channel)
+    for (size_t channel = 0; spliced > 0 && channel < channels.getNumChannels(); ++channel)
     {
         auto* samples = buffer.getWritePointer (static_cast<int> (channel));
         const auto* fed = channels.getChannelPointer (channel);

@@ -130,9 +130,12 @@ TEST (Freeze, SwitchingOnAndOffAddsNoStepBeyondTheSignalsOwn)
     {
         const char* name;
         std::vector<Setting> settings;
+        // Blocks shorter than the join after a hold record it over several.
+        int blockSize = 512;
     };
     const Case cases[] = {
         { "defaults", {} },
+        { "defaults, short blocks", {}, 64 },
         { "a fifth up, half reversed",
           { { id::pitch, 7.0f }, { id::direction, 0.5f }, { id::delayWarp, 0.3f } } },
         { "an octave down, long grains, both feedbacks",
@@ -143,7 +146,6 @@ TEST (Freeze, SwitchingOnAndOffAddsNoStepBeyondTheSignalsOwn)
             { id::feedback2, 0.6f } } },
     };
     constexpr double hz = 220.0;
-    constexpr int blockSize = 512;
     constexpr double steadySeconds = 20.0;
     constexpr double settleSeconds = 1.0;
     constexpr double afterSwitchSeconds = 2.0;
@@ -155,7 +157,7 @@ TEST (Freeze, SwitchingOnAndOffAddsNoStepBeyondTheSignalsOwn)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        FreezeRun run { blockSize };
+        FreezeRun run { c.blockSize };
         for (const auto& setting : c.settings)
             run.set (setting.id, setting.value);
 

@@ -47,6 +47,9 @@ struct EngineSettings
     // The targets the filters' cutoffs glide to, in Hz.
     float lowPassHz = ParameterTable::defaultOf (ParameterIds::loPassFreq);
     float highPassHz = ParameterTable::defaultOf (ParameterIds::hiPassFreq);
+    // "Freeze": the recording holds what it has (nothing is recorded or fed back) and the grains
+    // keep playing from it.
+    bool freeze = ParameterTable::defaultOf (ParameterIds::freeze) != 0.0f;
     // Where the host is within the delay period (DelayTime::phaseAt).
     int syncPhase = 0;
     // Offline, the grains a block requests are drawn at its start and play in it; in real time

@@ -48,6 +48,9 @@ public:
     void requestVoices (const GrainRequest& request) noexcept;
     // Audio thread: the delay memory moved by numSamples under every playing grain.
     void shiftPlaying (int numSamples) noexcept;
+    // Audio thread: the recording stopped (frozen) or started again; every playing grain ends
+    // before it would leave what the memory now holds.
+    void keepPlayingWithinRecording (bool frozen) noexcept;
     // Audio thread: every playing grain moves past a block it was not rendered in.
     void skipBlock (int numSamples) noexcept;
     // Audio thread: the clear action; every playing grain ends with one fade-out.

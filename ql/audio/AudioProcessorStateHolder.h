@@ -76,6 +76,14 @@ public:
     static void addMissingParameterElements (juce::ValueTree& tree,
                                              const juce::AudioProcessorValueTreeState& parameterTree);
 
+    // Parameters added after states were first saved. A restored state that lacks one was
+    // written before it existed and gives it its default, which is what that state meant; any
+    // other parameter a state lacks keeps its value.
+    void setParametersAddedLater (const juce::StringArray& parameterIds)
+    {
+        parametersAddedLater = parameterIds;
+    }
+
 private:
     void restoreParameters (const juce::ValueTree& stored);
 
@@ -85,6 +93,7 @@ private:
     juce::ValueTree attributes { StateIds::attributes };
     cache::ValueFile settings;
     std::map<juce::String, Serializable*> serializables;
+    juce::StringArray parametersAddedLater;
     std::shared_ptr<UpdateManager> updateManager;
     juce::CriticalSection treeLock;
 };

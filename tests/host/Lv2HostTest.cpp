@@ -324,6 +324,34 @@ TEST_F (HostedLv2, AnImpulseComesBackAtTheDelayTime)
     plugin->releaseResources();
 }
 
+// "Freeze" switched by the host holds the memory: an impulse played meanwhile is not recorded
+// and never comes back; switched off again, the next one returns.
+TEST_F (HostedLv2, FreezeSwitchedByTheHostHoldsTheMemory)
+{
+    constexpr int impulseAt = 4800;
+    const auto length = impulseAt + juce::roundToInt (0.25 * sampleRate) + 2 * blockSize;
+
+    plugin->setNonRealtime (true);
+    plugin->prepareToPlay (sampleRate, maxBlockSize);
+    set (id::delay, 0.25f);
+    set (id::delayWarp, 0.0f);
+    for (const auto frozen : { true, false })
+    {
+        SCOPED_TRACE (frozen ? "frozen" : "recording");
+        set (id::freeze, frozen ? 1.0f : 0.0f);
+        juce::AudioBuffer<float> audio (2, length);
+        audio.clear();
+        audio.setSample (0, impulseAt, 1.0f);
+        audio.setSample (1, impulseAt, 1.0f);
+        process (audio);
+        if (frozen)
+            EXPECT_EQ (peakOf (audio), 0.0f);
+        else
+            EXPECT_GT (peakOf (audio), 0.01f);
+    }
+    plugin->releaseResources();
+}
+
 TEST_F (HostedLv2, HotSettingsStayFiniteAndWithinTheLimitersBound)
 {
     plugin->setNonRealtime (true);

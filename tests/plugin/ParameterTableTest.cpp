@@ -47,6 +47,8 @@ const Expected expectedParameters[] = {
     { "Output Gain", "Output Gain", Type::floating, -48.0f, 12.0f, 0.0f, 1.0f, 0.0f },
     { "BPM-Snap", "BPM Snap", Type::boolean, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f },
     { "Pitch-Snap", "Pitch Snap", Type::boolean, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f },
+    // Added after the first twenty, so that their places and host numbers stay as they were.
+    { "Freeze", "Freeze", Type::boolean, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f },
 };
 
 Type typeOf (const juce::AudioProcessorParameter& parameter)
@@ -73,7 +75,7 @@ protected:
 };
 } // namespace
 
-TEST_F (ParameterTable, HostSeesTwentyParametersInOrderWithTheirRangesAndDefaults)
+TEST_F (ParameterTable, HostSeesEveryParameterInOrderWithItsRangeAndDefault)
 {
     const auto& parameters = processor.getParameters();
     ASSERT_EQ (parameters.size(), static_cast<int> (std::size (expectedParameters)));

@@ -1,6 +1,6 @@
 #include "bench/ProcessorFixture.h"
 
-#include "plugin/ParameterIds.h"
+#include "parameters/ParameterIds.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/ParameterIds.h"
+#include "parameters/ParameterIds.h"
 
 #include <juce_graphics/juce_graphics.h>
 

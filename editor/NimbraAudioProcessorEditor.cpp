@@ -2,8 +2,8 @@
 
 #include "NimbraIdentity.h"
 #include "editor/EditorPictures.h"
+#include "parameters/NoteDivisions.h"
 #include "plugin/NimbraAudioProcessor.h"
-#include "plugin/NoteDivisions.h"
 
 namespace
 {

@@ -54,9 +54,13 @@ std::optional<BlockChain::Levels> BlockChain::process (const juce::dsp::AudioBlo
     // Relaxed: the flag carries no data (see its declaration); exchange, since taking it clears it.
     // While a render worker the last blocks overtook still reads the recording, the clear waits
     // for a block after it has left.
+    //
+    // While "Freeze" holds the recording, the held sound is the user's until they let it go: the
+    // clear (the start of a preset load) leaves it, and the grains play it with the new settings.
     if (engine.mayClearAtOnce() && clearRequested.exchange (false, std::memory_order_relaxed))
     {
-        engine.clear();
+        if (!settings.freeze)
+            engine.clear();
         echo.reset();
     }
 

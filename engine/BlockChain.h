@@ -52,7 +52,8 @@ public:
     std::optional<Levels> process (const juce::dsp::AudioBlock<float>& host,
                                    const EngineSettings& settings) noexcept;
 
-    // Silence the recording and the echo and fade the playing grains out, at the next block.
+    // Silence the recording and the echo and fade the playing grains out, at the next block; a
+    // frozen recording is kept.
     void requestClear() noexcept;
 
     void seedGenerators (std::uint32_t seed) { engine.seedGenerators (seed); }

@@ -2,12 +2,15 @@
 
 #include "engine/SilentSamples.h"
 
+#include <bit>
+
 void DelayMemory::prepare (int numChannels, int sampleRateInt)
 {
     recordLength = static_cast<int> (memorySeconds * static_cast<float> (sampleRateInt));
     const auto length = recordLength + guardSamples;
     if (buffer.getNumChannels() != numChannels || buffer.getNumSamples() != length)
         buffer.setSize (numChannels, length);
+    spliceLength = static_cast<int> (spliceSeconds * sampleRateInt);
     clear();
 }
 
@@ -18,6 +21,8 @@ void DelayMemory::clear() noexcept
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
         juce::FloatVectorOperations::clear (buffer.getWritePointer (channel), buffer.getNumSamples());
     silentPositions = buffer.getNumSamples();
+    splicedSamples = spliceLength;
+    lastSpliceCount = 0;
 }
 
 void DelayMemory::advance (int numSamples) noexcept
@@ -69,15 +74,92 @@ void DelayMemory::record (const juce::dsp::AudioBlock<float>& input) noexcept
         silentPositions = std::min (silentPositions + numSamples, buffer.getNumSamples());
     else
         silentPositions = 0;
+
+    lastSpliceCount = 0;
+    if (splicedSamples < spliceLength)
+        spliceRecorded (numSamples, static_cast<int> (recordedChannelsOf (input).getNumChannels()));
+}
+
+// A silent memory holds no step to join.
+void DelayMemory::resumeAfterHold() noexcept
+{
+    heldNewest = view().indexOf (recordLength - 1);
+    splicedSamples = isSilent() ? spliceLength : 0;
+}
+
+// Position m after the newest held sample fades from the held audio turned about its newest
+// sample (2 y(h) - y(h - m - 1): the held audio played backwards from its end and upside down
+// around it, so the two meet at one value with one slope) into the input, along a raised cosine
+// that starts and ends flat.
+void DelayMemory::spliceRecorded (int numSamples, int numChannels) noexcept
+{
+    constexpr std::uint32_t magnitudeBits = 0x7fffffffu;
+    lastSpliceStart = splicedSamples;
+    lastSpliceCount = std::min (numSamples, spliceLength - splicedSamples);
+    std::uint32_t writtenBits = 0;
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto* samples = buffer.getWritePointer (channel);
+        const auto newestHeld = samples[heldNewest];
+        for (int i = 0; i < lastSpliceCount; ++i)
+        {
+            const auto m = lastSpliceStart + i;
+            const auto fadeIn = spliceFadeAt (m);
+            auto& written = samples[splicedIndexOf (m)];
+            const auto turned =
+                2.0f * newestHeld - samples[wrapped (static_cast<std::int64_t> (heldNewest) - 1 - m)];
+            written = fadeIn * written + (1.0f - fadeIn) * turned;
+            writtenBits |= std::bit_cast<std::uint32_t> (written);
+        }
+    }
+    splicedSamples += lastSpliceCount;
+    if ((writtenBits & magnitudeBits) != 0)
+        silentPositions = 0;
+}
+
+float DelayMemory::spliceFadeAt (int m) const noexcept
+{
+    return static_cast<float> (
+        0.5 * (1.0 - std::cos (juce::MathConstants<double>::pi * (m + 1) / (spliceLength + 1))));
+}
+
+int DelayMemory::splicedIndexOf (int m) const noexcept
+{
+    return wrapped (static_cast<std::int64_t> (heldNewest) + 1 + m);
+}
+
+int DelayMemory::wrapped (std::int64_t index) const noexcept
+{
+    const auto length = static_cast<std::int64_t> (buffer.getNumSamples());
+    return static_cast<int> ((index % length + length) % length);
 }
 
 // Adding zeros leaves a zero a zero, so only a block with sound in it (and some feedback to
 // carry it) counts against the silence.
+//
+// Where the last record joined held audio, the feedback fades in along with the input: the held
+// audio mirrored there already carries the feedback of its own time.
 void DelayMemory::addFeedback (const juce::dsp::AudioBlock<float>& output, float amount) noexcept
 {
-    forEachRecordedPosition (
-        output, [amount] (float* stored, const float* samples, int count)
-        { juce::FloatVectorOperations::addWithMultiply (stored, samples, amount, count); });
+    const auto numSamples = static_cast<int> (output.getNumSamples());
+    const auto spliced = std::min (lastSpliceCount, numSamples);
+    if (spliced < numSamples)
+        forEachRecordedPosition (
+            output.getSubBlock (static_cast<size_t> (spliced)),
+            [amount] (float* stored, const float* samples, int count)
+            { juce::FloatVectorOperations::addWithMultiply (stored, samples, amount, count); });
+
+    const auto channels = recordedChannelsOf (output);
+    for (size_t channel = 0; spliced > 0 && channel < channels.getNumChannels(); ++channel)
+    {
+        auto* samples = buffer.getWritePointer (static_cast<int> (channel));
+        const auto* fed = channels.getChannelPointer (channel);
+        for (int i = 0; i < spliced; ++i)
+        {
+            const auto m = lastSpliceStart + i;
+            samples[splicedIndexOf (m)] += spliceFadeAt (m) * amount * fed[i];
+        }
+    }
 
     if (amount != 0.0f && !SilentSamples::holdsOnlyZeros (recordedChannelsOf (output)))
         silentPositions = 0;

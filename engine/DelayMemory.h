@@ -22,6 +22,8 @@ class DelayMemory
 public:
     static constexpr float memorySeconds = 10.0f;
     static constexpr int guardSamples = 2048;
+    // How long the join after a hold lasts.
+    static constexpr double spliceSeconds = 0.01;
 
     // Sizes the memory for the format (contents not kept) and silences it; the base position is
     // kept, and the next advance brings it back into a smaller memory.
@@ -34,6 +36,13 @@ public:
     void record (const juce::dsp::AudioBlock<float>& input) noexcept;
     // Adds amount times the block onto the positions the last record wrote.
     void addFeedback (const juce::dsp::AudioBlock<float>& output, float amount) noexcept;
+
+    // Recording goes on from the newest sample after the memory was held (not advanced, nothing
+    // recorded) for a while. Where the held audio and the new input meet, the recording would
+    // jump from one to the other, and every grain reading across would click; so the first
+    // positions recorded fade the input in over the held audio turned about its newest sample,
+    // which joins it without a step or a bend. Call it before the next advance.
+    void resumeAfterHold() noexcept;
 
     // True while every sample holds a zero: every grain then reads exact zeros.
     bool isSilent() const noexcept { return silentPositions >= buffer.getNumSamples(); }
@@ -58,6 +67,12 @@ private:
     // The channels of block that land in the memory.
     juce::dsp::AudioBlock<float>
     recordedChannelsOf (const juce::dsp::AudioBlock<float>& block) const noexcept;
+    // The join after a hold, over the first positions of a block just recorded.
+    void spliceRecorded (int numSamples, int numChannels) noexcept;
+    // How far the input has faded in at the join's position m, and where that position is.
+    float spliceFadeAt (int m) const noexcept;
+    int splicedIndexOf (int m) const noexcept;
+    int wrapped (std::int64_t index) const noexcept;
 
     juce::AudioBuffer<float> buffer;
     int recordLength = 0;
@@ -65,4 +80,13 @@ private:
     // The newest positions written with zeros only, counted back from R - 1; the whole memory
     // once it reaches its length. Counted per block: a block with any sound counts none.
     int silentPositions = 0;
+
+    // The join after a hold: its length, how much of it is recorded, where the newest held
+    // sample is in the buffer, and which of its positions the last record wrote (from the
+    // record's first position on), which its feedback writes again.
+    int spliceLength = 0;
+    int splicedSamples = 0;
+    int heldNewest = 0;
+    int lastSpliceStart = 0;
+    int lastSpliceCount = 0;
 };

@@ -2,8 +2,8 @@
 
 #include "engine/DelayTime.h"
 
-#include "plugin/ParameterIds.h"
-#include "plugin/ParameterTable.h"
+#include "parameters/ParameterIds.h"
+#include "parameters/ParameterTable.h"
 
 // Everything the block chain needs for one block, in the engine's own units. Whoever drives
 // the chain (the plug-in, a test, a benchmark) fills one of these per block from its
@@ -47,6 +47,9 @@ struct EngineSettings
     // The targets the filters' cutoffs glide to, in Hz.
     float lowPassHz = ParameterTable::defaultOf (ParameterIds::loPassFreq);
     float highPassHz = ParameterTable::defaultOf (ParameterIds::hiPassFreq);
+    // "Freeze": the recording holds what it has (nothing is recorded or fed back) and the grains
+    // keep playing from it.
+    bool freeze = ParameterTable::defaultOf (ParameterIds::freeze) != 0.0f;
     // Where the host is within the delay period (DelayTime::phaseAt).
     int syncPhase = 0;
     // Offline, the grains a block requests are drawn at its start and play in it; in real time

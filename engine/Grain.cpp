@@ -14,6 +14,9 @@ constexpr double centre = 0.5;
 // Keeps the reach check's corrected start at least two blocks (and a little) inside the memory.
 constexpr double reachBlocks = 2.0;
 constexpr double reachMargin = 5.0;
+// The interpolator reads up to two positions past the read position: a held grain keeps them
+// at or before the newest held sample.
+constexpr double interpolationReach = 3.0;
 
 int saturatingInt (double value) noexcept
 {
@@ -91,7 +94,10 @@ void Grain::draw (std::mt19937& generator) noexcept
     if (up)
         remaining = saturatingInt (remaining / std::abs (rate));
 
-    keepWithinRecording();
+    if (requested.frozen)
+        keepWithinHeldRecording();
+    else
+        keepWithinMovingRecording();
     amplitude = amplitudeFor (r1);
 
     const auto spread = (r5 - centre) * static_cast<double> (grains.stereoSpread) +
@@ -112,21 +118,50 @@ int Grain::lengthFor (double r2) const noexcept
                           static_cast<double> (requested.grains.length));
 }
 
-// The read position moves by rate - 1 per output sample; a grain that would leave the
-// recorded range before its end is shortened so that it stops inside it.
-void Grain::keepWithinRecording() noexcept
+// A grain that would leave the recorded range before its end is shortened so that it stops
+// inside it. Where it goes depends on the memory: it moves the grain back by one position per
+// output sample while it records, and holds still while frozen. A grain that is playing when
+// the recording stops or starts again is checked afresh, since its way through the memory stays
+// the same but the recorded range around it does not.
+void Grain::keepWithinRecording (bool frozen) noexcept
+{
+    const auto before = remaining;
+    if (frozen)
+        keepWithinHeldRecording();
+    else
+        keepWithinMovingRecording();
+    remaining = std::min (remaining, before);
+}
+
+// The read position moves by rate - 1 per output sample, the memory's moves coming in whole
+// blocks.
+void Grain::keepWithinMovingRecording() noexcept
 {
     const auto block = static_cast<double> (maxBlockSize);
     const auto record = static_cast<double> (recordLength);
     const auto wholeBlocks = block - (remaining % static_cast<int> (maxBlockSize)) + remaining;
-    const auto reach = remaining * rate + startPosition - wholeBlocks;
+    const auto reach = remaining * rate + position - wholeBlocks;
     const auto margin = reachBlocks * block + reachMargin;
 
     if ((reach >= 0.0 && reach < record) || rate == 1.0)
         return;
 
     const auto target = reach < margin ? margin : std::min (record - margin, reach);
-    remaining = saturatingInt ((target - startPosition) / (rate - 1.0));
+    remaining = saturatingInt ((target - position) / (rate - 1.0));
+}
+
+// The read position moves by rate per output sample. A forward grain must not read past the
+// newest held sample, where the oldest audio follows; a reversed one must not leave the range a
+// moving grain keeps to either.
+void Grain::keepWithinHeldRecording() noexcept
+{
+    const auto newest = static_cast<double> (recordLength) - interpolationReach;
+    const auto reach = position + remaining * rate;
+    if (reach >= 0.0 && reach <= newest)
+        return;
+
+    const auto target = reach < 0.0 ? 0.0 : newest;
+    remaining = saturatingInt ((target - position) / rate);
 }
 
 float Grain::amplitudeFor (double r1) const noexcept

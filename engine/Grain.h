@@ -48,6 +48,9 @@ public:
 
     // Audio side, on a Playing voice: the memory moved by n samples under the grain.
     void shift (int numSamples) noexcept;
+    // Audio side, on a Playing voice: the grain ends before its read would leave the recorded
+    // range, with the memory moving on under it or, frozen, standing still (see the definition).
+    void keepWithinRecording (bool frozen) noexcept;
     // Audio side, on a Playing voice: the clear action ends the grain with one fade-out.
     void fadeOut() noexcept;
     // Audio side, on a Playing voice: what it plays in a block of numSamples over numChannels
@@ -60,13 +63,15 @@ public:
 
     int getStartPosition() const noexcept { return startPosition; }
     int getRemaining() const noexcept { return remaining; }
+    double getPosition() const noexcept { return position; }
     double getRate() const noexcept { return rate; }
     float getAmplitude() const noexcept { return amplitude; }
     float getPan() const noexcept { return pan; }
 
 private:
     int lengthFor (double r2) const noexcept;
-    void keepWithinRecording() noexcept;
+    void keepWithinMovingRecording() noexcept;
+    void keepWithinHeldRecording() noexcept;
     float amplitudeFor (double r1) const noexcept;
     // How many samples of a block of numSamples the grain plays, and the step past them.
     int samplesPlayedIn (int numSamples) const noexcept { return std::min (numSamples, remaining); }

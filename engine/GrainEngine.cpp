@@ -42,8 +42,11 @@ void GrainEngine::process (const juce::dsp::AudioBlock<float>& input,
     writeDeferredFeedback();
     const auto numSamples = static_cast<int> (input.getNumSamples());
     beginBlock (numSamples, settings);
-    keepClearOfLateReader();
-    memory.record (input);
+    if (!frozen)
+    {
+        keepClearOfLateReader();
+        memory.record (input);
+    }
 
     // A silent recording gives every grain exact zeros to add onto an output cleared to +0: the
     // output stays +0 and the grains only move on. Through an output stage at rest +0 stays +0,
@@ -74,7 +77,7 @@ void GrainEngine::process (const juce::dsp::AudioBlock<float>& input,
         // The processed grains are written onto the positions this block's input was recorded
         // at, so they are heard again through later grains. Adding zero times the grains would
         // change nothing but the sign of a zero, which never reaches anyone (see DelayMemory).
-        if (settings.grains.feedback != 0.0f)
+        if (settings.grains.feedback != 0.0f && !frozen)
             feedBack (output, settings.grains.feedback);
         output.multiplyBy (makeupGain);
     }
@@ -85,13 +88,19 @@ void GrainEngine::process (const juce::dsp::AudioBlock<float>& input,
 // under the grains.
 void GrainEngine::beginBlock (int numSamples, const EngineSettings& settings) noexcept
 {
+    if (settings.freeze != frozen)
+        holdRecording (settings.freeze);
+
     const auto window = DelayWindow::of (settings.delay.seconds, settings.grains.delayWarp, sampleRate);
-    pool.requestVoices ({ settings.grains, window, settings.syncPhase });
+    pool.requestVoices ({ settings.grains, window, settings.syncPhase, frozen });
     if (settings.offline)
         pool.drawRequested();
 
     outputStage.glide (settings.lowPassHz, settings.highPassHz, numSamples);
 
+    // Frozen, the memory stands still: the grains read the same held audio however long it lasts.
+    if (frozen)
+        return;
     memory.advance (numSamples);
     pool.shiftPlaying (numSamples);
     if (lateReader.has_value())
@@ -99,6 +108,17 @@ void GrainEngine::beginBlock (int numSamples, const EngineSettings& settings) no
         lateReader->blockStart += lateReader->blockLength;
         lateReader->blockLength = numSamples;
     }
+}
+
+// A grain goes on along the same positions of the memory either way; only the recorded range
+// around it changes, so the grains already playing are fitted into it, and a recording that
+// starts again joins the held audio (see DelayMemory::resumeAfterHold).
+void GrainEngine::holdRecording (bool shouldHold) noexcept
+{
+    frozen = shouldHold;
+    pool.keepPlayingWithinRecording (frozen);
+    if (!frozen)
+        memory.resumeAfterHold();
 }
 
 // A worker overtaken in this very block may still read the positions the feedback goes to

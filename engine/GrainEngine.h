@@ -15,7 +15,8 @@ class RenderWorkerPool;
 
 // The granular core: a ten-second circular recording of what it hears, a pool of 129 grain
 // voices that play it back, and the wet output stage (filters, compressor, limiter, "Feedback 2"
-// write-back into the recording, makeup gain).
+// write-back into the recording, makeup gain). Frozen, the recording holds what it has and the
+// grains go on playing from it.
 //
 // Threads: prepare and process run on the audio thread and never overlap; so does clear, which
 // the block chain calls when the user's clear action arrives. process allocates nothing and
@@ -83,6 +84,7 @@ private:
     };
 
     void beginBlock (int numSamples, const EngineSettings& settings) noexcept;
+    void holdRecording (bool shouldHold) noexcept;
     void endBlock (const EngineSettings& settings) noexcept;
     void keepClearOfLateReader() noexcept;
     LateReader lateReaderOf (const GrainMixer::ReadSpan& reads, int numSamples) const noexcept;
@@ -105,4 +107,7 @@ private:
     int deferredFeedbackChannels = 0;
     float deferredFeedbackAmount = 0.0f;
     bool skipsSilence = true;
+    // "Freeze" as the last block had it: nothing is recorded or fed back, and the memory does not
+    // advance.
+    bool frozen = false;
 };

@@ -91,6 +91,11 @@ void GrainPool::shiftPlaying (int numSamples) noexcept
     forEachIn (Playing, [numSamples] (Grain& grain, int) { grain.shift (numSamples); });
 }
 
+void GrainPool::keepPlayingWithinRecording (bool frozen) noexcept
+{
+    forEachIn (Playing, [frozen] (Grain& grain, int) { grain.keepWithinRecording (frozen); });
+}
+
 void GrainPool::skipBlock (int numSamples) noexcept
 {
     forEachIn (Playing, [numSamples] (Grain& grain, int) { grain.skipBlock (numSamples); });

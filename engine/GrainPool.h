@@ -3,12 +3,15 @@
 #include "engine/Grain.h"
 #include "engine/VoiceSet.h"
 
+#include "parameters/ParameterIds.h"
+#include "parameters/ParameterTable.h"
+
 #include <atomic>
 #include <cstdint>
 #include <random>
 #include <vector>
 
-// The engine's 129 grain voices. The audio thread requests, draws, moves and retires them; the
+// The engine's grain voices, 129 of them. The audio thread requests, draws, moves and retires them; the
 // draw of a requested voice needs no other thread, so there is no lock.
 //
 // Every block walks only the busy voices (requested, playing or finished: every voice but the
@@ -22,7 +25,8 @@
 class GrainPool
 {
 public:
-    static constexpr int grainCount = 129;
+    // One voice more than "Density" can ask for: the last one is never requested.
+    static constexpr int grainCount = static_cast<int> (ParameterTable::maxOf (ParameterIds::density)) + 1;
 
     GrainPool();
     GrainPool (const GrainPool&) = delete;
@@ -44,6 +48,9 @@ public:
     void requestVoices (const GrainRequest& request) noexcept;
     // Audio thread: the delay memory moved by numSamples under every playing grain.
     void shiftPlaying (int numSamples) noexcept;
+    // Audio thread: the recording stopped (frozen) or started again; every playing grain ends
+    // before it would leave what the memory now holds.
+    void keepPlayingWithinRecording (bool frozen) noexcept;
     // Audio thread: every playing grain moves past a block it was not rendered in.
     void skipBlock (int numSamples) noexcept;
     // Audio thread: the clear action; every playing grain ends with one fade-out.

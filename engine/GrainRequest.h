@@ -10,4 +10,6 @@ struct GrainRequest
     EngineSettings::Grains grains;
     DelayWindow window;
     int syncPhase = 0;
+    // The recording stands still: the grain must fit into what it holds (Grain::keepWithinRecording).
+    bool frozen = false;
 };

@@ -1,7 +1,7 @@
 #include "engine/WetOutputStage.h"
 
 #include "engine/RenderWorkerPool.h"
-#include "plugin/ParameterTable.h"
+#include "parameters/ParameterTable.h"
 
 namespace
 {

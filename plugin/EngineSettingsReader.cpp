@@ -1,7 +1,7 @@
 #include "plugin/EngineSettingsReader.h"
 
-#include "plugin/NoteDivisions.h"
-#include "plugin/ParameterIds.h"
+#include "parameters/NoteDivisions.h"
+#include "parameters/ParameterIds.h"
 
 namespace
 {
@@ -35,6 +35,7 @@ EngineSettingsReader::EngineSettingsReader (juce::AudioProcessorValueTreeState& 
     , inputGain (tree, ParameterIds::inputGain)
     , outputGain (tree, ParameterIds::outputGain)
     , bpmSnap (tree, ParameterIds::bpmSnap)
+    , freeze (tree, ParameterIds::freeze)
 {
 }
 
@@ -47,6 +48,7 @@ EngineSettings EngineSettingsReader::read (const juce::AudioPlayHead::PositionIn
     settings.mix = dryWet.load();
     settings.preWidth = preWidth.load();
     settings.echoFeedback = feedback1.load();
+    settings.freeze = freeze.load() != 0.0f;
 
     settings.delay = bpmSnap.load() != 0.0f
                          ? DelayTime::synced (NoteDivisions::beatsFor (static_cast<int> (delayBpm.load())),

@@ -22,5 +22,5 @@ public:
 private:
     LiveParameter dryWet, density, length, pitch, delay, delayBpm, delayWarp, stereoSpread, pitchSpread,
         hiPassFreq, loPassFreq, feedback1, feedback2, preWidth, pan, direction, inputGain, outputGain,
-        bpmSnap;
+        bpmSnap, freeze;
 };

@@ -2,9 +2,10 @@
 
 #include "editor/NimbraAudioProcessorEditor.h"
 
+#include "parameters/ParameterIds.h"
+#include "parameters/ParameterTable.h"
 #include "plugin/GrainSeed.h"
 #include "plugin/NimbraProductIdentity.h"
-#include "plugin/ParameterIds.h"
 #include "plugin/ParameterLayout.h"
 
 NimbraAudioProcessor::NimbraAudioProcessor()
@@ -12,6 +13,17 @@ NimbraAudioProcessor::NimbraAudioProcessor()
     , tailLength (getValueTreeState())
     , presetLibrary (getValueTreeState(), getTreeLock(), getIdentity())
 {
+    juce::StringArray addedLater, performance;
+    for (const auto& entry : ParameterTable::entries)
+    {
+        if (entry.addedLater)
+            addedLater.add (entry.id);
+        if (entry.performance)
+            performance.add (entry.id);
+    }
+    setParametersAddedLater (addedLater);
+    presetLibrary.setParametersOutsidePresets (performance);
+
     // Read once, as the instance is created; the voices keep the seed through every preparation.
     if (const auto grainSeed = nimbra::grainSeedFromEnvironment())
         seedGenerators (*grainSeed);

@@ -30,7 +30,8 @@ public:
     // What can still sound after the input stops; see TailLength.
     double getTailLengthSeconds() const override;
 
-    // Silences the delay memory and the echo at the next block; playing grains fade out.
+    // Silences the delay memory and the echo at the next block; playing grains fade out. A frozen
+    // memory keeps what it holds.
     void clearDelays() noexcept;
 
     // Makes every grain voice's random sequence reproducible from this seed, from now on and

@@ -1,6 +1,6 @@
 #include "plugin/ParameterLayout.h"
 
-#include "plugin/ParameterTable.h"
+#include "parameters/ParameterTable.h"
 #include "plugin/SteppedAudioParameterInt.h"
 
 #include <string_view>

@@ -4,7 +4,7 @@
 
 namespace nimbra
 {
-// The twenty host parameters, in the order the host lists them, for the wrapper that loads the
+// The host parameters, in the order the host lists them, for the wrapper that loads the
 // plug-in (the wrapper of the instance being created, by default).
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (
     juce::AudioProcessor::WrapperType wrapperType = juce::PluginHostType::getPluginLoadedAs());

@@ -2,8 +2,8 @@
 
 #include "engine/DelayMemory.h"
 #include "engine/FeedbackDelay.h"
-#include "plugin/ParameterIds.h"
-#include "plugin/ParameterTable.h"
+#include "parameters/ParameterIds.h"
+#include "parameters/ParameterTable.h"
 
 #include <cmath>
 #include <limits>
@@ -21,6 +21,7 @@ constexpr double filterRingDownSeconds = 2.0;
 TailLength::TailLength (juce::AudioProcessorValueTreeState& parameters)
     : feedback1 (parameters, ParameterIds::feedback1)
     , feedback2 (parameters, ParameterIds::feedback2)
+    , freeze (parameters, ParameterIds::freeze)
 {
 }
 
@@ -28,7 +29,7 @@ double TailLength::seconds (double sampleRate) const noexcept
 {
     if (!(sampleRate > 0.0))
         return 0.0;
-    if (feedback1.load() > 0.0f || feedback2.load() > 0.0f)
+    if (feedback1.load() > 0.0f || feedback2.load() > 0.0f || freeze.load() != 0.0f)
         return std::numeric_limits<double>::infinity();
     return drainSeconds (sampleRate);
 }

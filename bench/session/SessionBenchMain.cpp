@@ -10,8 +10,8 @@
 #include "bench/session/SessionReport.h"
 #include "engine/GrainPool.h"
 #include "engine/RenderWorkerPool.h"
+#include "parameters/ParameterIds.h"
 #include "plugin/NimbraAudioProcessor.h"
-#include "plugin/ParameterIds.h"
 #include "tests/support/ProcessUsage.h"
 #include "tests/support/TestEnvironment.h"
 

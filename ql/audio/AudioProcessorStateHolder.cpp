@@ -71,6 +71,19 @@ void AudioProcessorStateHolder::restoreParameters (const juce::ValueTree& stored
     // The parameter tree keeps its identity: each appended PARAM copy reaches its parameter
     // through the value-tree state's child-added listener.
     parameters.state.copyPropertiesAndChildrenFrom (stored, nullptr);
+    for (const auto& paramId : parametersAddedLater)
+    {
+        auto* parameter = parameters.getParameter (paramId);
+        if (parameter == nullptr ||
+            parameters.state.getChildWithProperty (StateIds::paramId, paramId).isValid())
+            continue;
+
+        juce::ValueTree element { StateIds::param };
+        element.setProperty (StateIds::paramId, paramId, nullptr);
+        element.setProperty (StateIds::paramValue, parameter->convertFrom0to1 (parameter->getDefaultValue()),
+                             nullptr);
+        parameters.state.appendChild (element, nullptr);
+    }
     addMissingParameterElements (parameters.state, parameters);
 }
 

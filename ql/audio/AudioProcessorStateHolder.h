@@ -62,6 +62,14 @@ public:
     static void addMissingParameterElements (juce::ValueTree& tree,
                                              const juce::AudioProcessorValueTreeState& parameterTree);
 
+    // Parameters added after states were first saved. A restored state that lacks one was
+    // written before it existed and gives it its default, which is what that state meant; any
+    // other parameter a state lacks keeps its value.
+    void setParametersAddedLater (const juce::StringArray& parameterIds)
+    {
+        parametersAddedLater = parameterIds;
+    }
+
 private:
     void restoreParameters (const juce::ValueTree& stored);
 
@@ -71,6 +79,7 @@ private:
     juce::ValueTree attributes { StateIds::attributes };
     std::shared_ptr<cache::ValueFile> settings;
     std::map<juce::String, Serializable*> serializables;
+    juce::StringArray parametersAddedLater;
     std::shared_ptr<UpdateManager> updateManager;
     juce::CriticalSection treeLock;
 };

@@ -36,6 +36,13 @@ namespace
         return children;
     }
 
+    void removeParameters (juce::ValueTree& tree, const juce::StringArray& parameterIds)
+    {
+        for (int i = tree.getNumChildren(); --i >= 0;)
+            if (parameterIds.contains (tree.getChild (i).getProperty (StateIds::paramId).toString()))
+                tree.removeChild (i, nullptr);
+    }
+
     // The framework turns the text into a float when it hands the value to the parameter; a value
     // that is no finite number there would reach the audio path as one.
     void dropNonFiniteValues (juce::ValueTree& tree)
@@ -124,6 +131,7 @@ bool PresetLibrary::load (const juce::File& file)
         return false;
 
     // Replacing the whole tree would set the parameters the file lacks to their defaults.
+    removeParameters (*tree, outsidePresets);
     AudioProcessorStateHolder::addMissingParameterElements (*tree, parameters);
 
     // Replacing the tree writes every loaded value into it: none of that is an edit.
@@ -150,7 +158,9 @@ bool PresetLibrary::save (const juce::File& file)
     std::unique_ptr<juce::XmlElement> xml;
     {
         const juce::ScopedLock lock (treeLock);
-        xml = parameters.copyState().createXml();
+        auto tree = parameters.copyState();
+        removeParameters (tree, outsidePresets);
+        xml = tree.createXml();
     }
     if (xml == nullptr)
         return false;

@@ -79,6 +79,13 @@ public:
     // lacks keeps its value. Returns false, changing nothing, when the file is not a preset.
     bool load (const juce::File& file);
 
+    // Parameters that are played rather than part of a sound: a save leaves them out of the file
+    // and a load leaves them as they are, whatever the file holds.
+    void setParametersOutsidePresets (const juce::StringArray& parameterIds)
+    {
+        outsidePresets = parameterIds;
+    }
+
     // Writes the parameters to the file (the framework's XML document: declaration, CR LF line
     // ends), then rescans and loads it. Returns false, changing nothing else, when the file
     // cannot be written.
@@ -140,6 +147,7 @@ private:
     const juce::File userRoot;
     const Clock clock;
 
+    juce::StringArray outsidePresets;
     juce::Array<juce::File> presetList;
     juce::String currentPresetPath;
     bool presetModified = false;

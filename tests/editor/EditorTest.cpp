@@ -1,7 +1,7 @@
 #include "editor/EditorPictures.h"
 #include "editor/NimbraAudioProcessorEditor.h"
+#include "parameters/ParameterIds.h"
 #include "plugin/NimbraAudioProcessor.h"
-#include "plugin/ParameterIds.h"
 #include "tests/support/ParameterHelpers.h"
 
 #include <gtest/gtest.h>

@@ -30,7 +30,9 @@ struct Step
         click,   // one block of zeros with one sample in the middle
         clear,   // the user's clear action, before the next block
         newRate, // prepared again at another rate
-        louder   // new input and output gains, which ramp to their values
+        louder,  // new input and output gains, which ramp to their values
+        freeze,  // "Freeze" on from the next block
+        thaw     // "Freeze" off from the next block
     };
     Kind kind;
     double seconds = 0.0;
@@ -123,6 +125,24 @@ std::vector<Case> cases()
           true,
           false,
           true },
+        // Held with sound, the memory is never passed over however long the input is silent,
+        // and recording starts again where it stopped.
+        { "a memory frozen with sound stays in use",
+          0.0f,
+          0.0f,
+          { { noise, 0.5 }, { freeze }, drain, { thaw }, { noise, 0.1 }, { silence, 0.2 } },
+          false,
+          false,
+          true },
+        // Held while silent, it stays free: the noise played meanwhile is not recorded, so
+        // nothing is heard once the echo line (shorter than the memory) has let it go.
+        { "a memory frozen while silent stays free",
+          0.0f,
+          0.0f,
+          { { noise, 0.5 }, drain, { freeze }, { noise, 1.0 }, { silence, 8.5 } },
+          true,
+          true,
+          false },
     };
 }
 
@@ -175,7 +195,7 @@ TEST (BlockChainSilence, PassingSilenceOverSoundsExactlyLikeComputingIt)
             juce::AudioBuffer<float> computed (channels, blockSize);
             for (const auto& step : setting.script)
             {
-                if (step.kind == Step::clear || step.kind == Step::newRate || step.kind == Step::louder)
+                if (step.kind != Step::noise && step.kind != Step::silence && step.kind != Step::click)
                 {
                     rate = step.kind == Step::newRate ? changedSampleRate : rate;
                     for (auto* chain : { &skipping, &full })
@@ -184,6 +204,8 @@ TEST (BlockChainSilence, PassingSilenceOverSoundsExactlyLikeComputingIt)
                             chain->chain.requestClear();
                         else if (step.kind == Step::newRate)
                             chain->prepare (rate);
+                        else if (step.kind == Step::freeze || step.kind == Step::thaw)
+                            chain->settings.freeze = step.kind == Step::freeze;
                         else
                             chain->settings.inputGain = chain->settings.outputGain = 1.5f;
                     }

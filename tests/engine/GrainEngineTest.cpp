@@ -30,6 +30,26 @@ float noise (int index)
     return random.nextFloat() - 0.5f;
 }
 
+// Runs an engine over numBlocks blocks of signal (indexed from firstIndex) and returns the output.
+juce::AudioBuffer<float> render (GrainEngine& engine, const EngineSettings& settings, int numBlocks,
+                                 const std::function<float (int)>& signal, int firstIndex = 0)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    juce::AudioBuffer<float> output (channels, numBlocks * blockSize);
+    juce::AudioBuffer<float> in (channels, blockSize);
+    juce::AudioBuffer<float> out (channels, blockSize);
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                in.setSample (c, i, signal (firstIndex + b * blockSize + i));
+        engine.process (juce::dsp::AudioBlock<float> (in), juce::dsp::AudioBlock<float> (out), settings);
+        for (int c = 0; c < channels; ++c)
+            output.copyFrom (c, b * blockSize, out, c, 0, blockSize);
+    }
+    return output;
+}
+
 // A grain engine fed block by block with the grain draw on the calling thread, so every run
 // with the same seed is reproducible.
 class EngineTest : public testing::Test
@@ -48,20 +68,7 @@ protected:
     // Runs the engine over numBlocks blocks of the given input signal and returns the output.
     juce::AudioBuffer<float> run (int numBlocks, const std::function<float (int)>& signal)
     {
-        const juce::ScopedNoDenormals noDenormals;
-        juce::AudioBuffer<float> output (channels, numBlocks * blockSize);
-        juce::AudioBuffer<float> in (channels, blockSize);
-        juce::AudioBuffer<float> out (channels, blockSize);
-        for (int b = 0; b < numBlocks; ++b)
-        {
-            for (int c = 0; c < channels; ++c)
-                for (int i = 0; i < blockSize; ++i)
-                    in.setSample (c, i, signal (b * blockSize + i));
-            engine.process (juce::dsp::AudioBlock<float> (in), juce::dsp::AudioBlock<float> (out), settings);
-            for (int c = 0; c < channels; ++c)
-                output.copyFrom (c, b * blockSize, out, c, 0, blockSize);
-        }
-        return output;
+        return render (engine, settings, numBlocks, signal);
     }
 
     std::vector<int> playing() const
@@ -592,4 +599,148 @@ TEST_F (EngineTest, PreparingAgainRebuildsTheVoicesAndClearsTheMemory)
     engine.prepare (specOf (lowRate, blockSize, channels));
     run (1, noise);
     EXPECT_LT (engine.getMemory().getBasePosition(), engine.getMemory().getBuffer().getNumSamples());
+}
+
+namespace
+{
+// A sine low enough that its own steps from sample to sample are small: a step where two
+// recordings meet stands out against them.
+constexpr double sineHz = 220.0;
+constexpr float sineLevel = 0.5f;
+
+float sine (int index)
+{
+    return sineLevel *
+           static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * sineHz * index / sampleRate));
+}
+
+float largestSineStep()
+{
+    return sineLevel * static_cast<float> (juce::MathConstants<double>::twoPi * sineHz / sampleRate);
+}
+
+} // namespace
+
+// Frozen, the memory keeps what it holds: neither new input nor "Feedback 2" writes into it, it
+// does not move, and the grains play it whatever comes in: an engine fed loud noise and one fed
+// silence play the same grains from the same held audio, bit for bit, and go on playing.
+TEST_F (EngineTest, FrozenTheMemoryHoldsWhatItHasAndTheGrainsPlayOnlyThat)
+{
+    settings.grains.density = 32;
+    settings.grains.feedback = 0.5f;
+    settings.grains.delayWarp = 0.5f;
+    RenderWorkerPool otherPool;
+    GrainEngine other { otherPool };
+    other.seedGenerators (seed);
+    other.prepare (specOf (sampleRate, blockSize, channels));
+    constexpr int recordedBlocks = 100;
+    run (recordedBlocks, noise);
+    render (other, settings, recordedBlocks, noise);
+
+    settings.freeze = true;
+    const auto held = engine.getMemory().getBuffer();
+    const auto base = engine.getMemory().getBasePosition();
+    constexpr int frozenBlocks = 400;
+    const auto fedNoise =
+        render (engine, settings, frozenBlocks, [] (int i) { return 8.0f * noise (i + 7); });
+    const auto fedSilence = render (other, settings, frozenBlocks, [] (int) { return 0.0f; });
+
+    EXPECT_TRUE (nimbra::test::identicalSamples (fedNoise, fedSilence));
+    EXPECT_TRUE (nimbra::test::identicalSamples (engine.getMemory().getBuffer(), held));
+    EXPECT_EQ (engine.getMemory().getBasePosition(), base);
+    const auto lastSecond = fedNoise.getNumSamples() - sampleRate;
+    EXPECT_GT (fedNoise.getRMSLevel (0, lastSecond, sampleRate), 0.02f);
+}
+
+// Frozen, a grain's read position moves through the memory at its own rate; no grain may read
+// past the newest held sample (where the oldest audio follows) or before the oldest, neither
+// the grains playing when the memory froze nor those drawn afterwards with new settings.
+TEST_F (EngineTest, FrozenGrainsStayWithinTheHeldAudioWhateverTheirSettings)
+{
+    struct Case
+    {
+        const char* name;
+        float pitch;
+        float direction;
+        float delay;
+        float warp;
+        float length;
+    };
+    const Case cases[] = {
+        { "an octave up", 12.0f, 0.0f, 0.2f, 1.0f, 1.0f },
+        { "an octave down, long grains", -12.0f, 0.0f, 0.5f, 0.5f, 2.0f },
+        { "reversed", 0.0f, 1.0f, 0.3f, 0.2f, 1.0f },
+        { "far, wide and both ways", 0.0f, 0.5f, 4.0f, 1.0f, 2.0f },
+        { "the shortest delay, a fifth up", 7.0f, 0.0f, 0.005f, 0.0f, 1.0f },
+    };
+    settings.grains.density = 32;
+    const auto newest = static_cast<double> (engine.getMemory().getRecordLength() - 1);
+    const auto oldest = -static_cast<double> (DelayMemory::guardSamples);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        engine.prepare (specOf (sampleRate, blockSize, channels));
+        settings.freeze = false;
+        settings.grains.pitch = 0.0f;
+        settings.grains.direction = 0.5f;
+        settings.grains.length = 1.0f;
+        setDelay (0.3f);
+        run (200, noise);
+
+        settings.freeze = true;
+        settings.grains.pitch = c.pitch;
+        settings.grains.direction = c.direction;
+        settings.grains.delayWarp = c.warp;
+        settings.grains.length = c.length;
+        setDelay (c.delay);
+        int grainBlocks = 0;
+        for (int block = 0; block < 800; ++block)
+        {
+            run (1, noise);
+            for (const auto index : playing())
+            {
+                const auto& grain = engine.getPool()[index];
+                const auto from = grain.getPosition();
+                const auto to = from + grain.getRemaining() * grain.getRate();
+                ASSERT_GE (std::min (from, to), oldest) << "block " << block << ", voice " << index;
+                ASSERT_LE (std::max (from, to), newest) << "block " << block << ", voice " << index;
+                ++grainBlocks;
+            }
+        }
+        EXPECT_GT (grainBlocks, 800 * 16);
+    }
+}
+
+// Recording goes on from where it stopped, and where the held audio and the new input meet the
+// recording joins them without a step larger than the signal's own.
+TEST_F (EngineTest, ThawedTheRecordingGoesOnFromItsNewestSampleWithoutAStep)
+{
+    constexpr int recordedBlocks = 40;
+    run (recordedBlocks, sine);
+    const auto& memory = engine.getMemory();
+    const auto length = memory.getBuffer().getNumSamples();
+    const auto heldNewest = (memory.getBasePosition() + memory.getRecordLength() - 1) % length;
+
+    settings.freeze = true;
+    run (37, sine);
+    settings.freeze = false;
+    // Resumed a quarter period out of phase with where the held sine stopped.
+    const auto resumedAt = recordedBlocks * blockSize + static_cast<int> (sampleRate / sineHz / 4);
+    render (engine, settings, 3, sine, resumedAt);
+
+    const auto newest = (memory.getBasePosition() + memory.getRecordLength() - 1) % length;
+    EXPECT_EQ (newest, (heldNewest + 3 * blockSize) % length);
+    EXPECT_EQ (memory.getBuffer().getSample (0, newest), sine (resumedAt + 3 * blockSize - 1));
+
+    const auto span = static_cast<int> (sampleRate / sineHz);
+    auto largestStep = 0.0f;
+    for (int i = -span; i < span; ++i)
+    {
+        const auto at = (heldNewest + i + length) % length;
+        const auto step =
+            memory.getBuffer().getSample (0, (at + 1) % length) - memory.getBuffer().getSample (0, at);
+        largestStep = std::max (largestStep, std::abs (step));
+    }
+    EXPECT_LT (largestStep, 1.5f * largestSineStep());
 }

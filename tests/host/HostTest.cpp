@@ -1,5 +1,5 @@
+#include "parameters/ParameterTable.h"
 #include "plugin/HostParameterId.h"
-#include "plugin/ParameterTable.h"
 #include "tests/support/HostedEditor.h"
 
 #include <gtest/gtest.h>
@@ -73,7 +73,7 @@ TEST_F (HostedPlugin, ScanFindsOneAudioEffectWithItsIdentity)
     EXPECT_TRUE (builtBundle().getChildFile ("Contents/Resources/moduleinfo.json").existsAsFile());
 }
 
-TEST_F (HostedPlugin, ListsTwentyParametersThenTheWrappersBypass)
+TEST_F (HostedPlugin, ListsItsParametersThenTheWrappersBypass)
 {
     const auto& parameters = plugin->getParameters();
     ASSERT_EQ (parameters.size(), static_cast<int> (ParameterTable::entries.size()) + 1);
@@ -106,24 +106,26 @@ TEST_F (HostedPlugin, AnswersLikeAnEffectWithoutMidiOrLatency)
 
 // Hosts that suspend a plug-in once its input is silent, and bounces that end on the tail, go
 // by this answer: it must cover the delay memory the grains replay, and be infinite while
-// either feedback can carry sound round again.
-TEST_F (HostedPlugin, ReportsATailThatCoversTheMemoryAndIsInfiniteWhileFeedbackRecirculates)
+// either feedback can carry sound round again or "Freeze" holds the memory (each switched as
+// host automation does).
+TEST_F (HostedPlugin, ReportsATailThatCoversTheMemoryAndIsInfiniteWhileSoundRecirculatesOrIsHeld)
 {
     constexpr double memorySeconds = 10.0;
-    constexpr float someFeedback = 0.5f;
+    // Half-way: some feedback, and a switch turned on.
+    constexpr float halfWay = 0.5f;
     plugin->prepareToPlay (sampleRate, blockSize);
     const auto drained = plugin->getTailLengthSeconds();
     EXPECT_TRUE (std::isfinite (drained));
     EXPECT_GT (drained, memorySeconds);
 
-    for (const auto* feedbackId : { ParameterIds::feedback1, ParameterIds::feedback2 })
+    for (const auto* id : { ParameterIds::feedback1, ParameterIds::feedback2, ParameterIds::freeze })
     {
-        auto* feedback = parameterWithId (feedbackId);
-        ASSERT_NE (feedback, nullptr) << feedbackId;
-        feedback->setValueNotifyingHost (someFeedback);
-        EXPECT_TRUE (std::isinf (plugin->getTailLengthSeconds())) << feedbackId;
-        feedback->setValueNotifyingHost (0.0f);
-        EXPECT_EQ (plugin->getTailLengthSeconds(), drained) << feedbackId;
+        auto* parameter = parameterWithId (id);
+        ASSERT_NE (parameter, nullptr) << id;
+        parameter->setValueNotifyingHost (halfWay);
+        EXPECT_TRUE (std::isinf (plugin->getTailLengthSeconds())) << id;
+        parameter->setValueNotifyingHost (0.0f);
+        EXPECT_EQ (plugin->getTailLengthSeconds(), drained) << id;
     }
     plugin->releaseResources();
 }

@@ -1,6 +1,6 @@
 #include "NimbraIdentity.h"
-#include "plugin/NoteDivisions.h"
-#include "plugin/ParameterTable.h"
+#include "parameters/NoteDivisions.h"
+#include "parameters/ParameterTable.h"
 #include "tests/host/Lv2PortHost.h"
 #include "tests/support/HostedEditor.h"
 
@@ -329,6 +329,34 @@ TEST_F (HostedLv2, AnImpulseComesBackAtTheDelayTime)
         EXPECT_EQ (loudest - samples, echoAt) << channel;
         EXPECT_GT (std::abs (*loudest), 0.01f) << channel;
         EXPECT_EQ (audio.getMagnitude (channel, 0, echoAt - tapsAhead), 0.0f) << channel;
+    }
+    plugin->releaseResources();
+}
+
+// "Freeze" switched by the host holds the memory: an impulse played meanwhile is not recorded
+// and never comes back; switched off again, the next one returns.
+TEST_F (HostedLv2, FreezeSwitchedByTheHostHoldsTheMemory)
+{
+    constexpr int impulseAt = 4800;
+    const auto length = impulseAt + juce::roundToInt (0.25 * sampleRate) + 2 * blockSize;
+
+    plugin->setNonRealtime (true);
+    plugin->prepareToPlay (sampleRate, maxBlockSize);
+    set (id::delay, 0.25f);
+    set (id::delayWarp, 0.0f);
+    for (const auto frozen : { true, false })
+    {
+        SCOPED_TRACE (frozen ? "frozen" : "recording");
+        set (id::freeze, frozen ? 1.0f : 0.0f);
+        juce::AudioBuffer<float> audio (2, length);
+        audio.clear();
+        audio.setSample (0, impulseAt, 1.0f);
+        audio.setSample (1, impulseAt, 1.0f);
+        process (audio);
+        if (frozen)
+            EXPECT_EQ (peakOf (audio), 0.0f);
+        else
+            EXPECT_GT (peakOf (audio), 0.01f);
     }
     plugin->releaseResources();
 }

@@ -2,8 +2,8 @@
 // ThreadSanitizer (scripts/tsan-tests.sh) any data race between them fails the run; in other
 // builds it still checks that the audio keeps flowing, finite, through all of it.
 
+#include "parameters/ParameterTable.h"
 #include "plugin/NimbraAudioProcessor.h"
-#include "plugin/ParameterTable.h"
 #include "tests/support/MessageLoop.h"
 
 #include <gtest/gtest.h>

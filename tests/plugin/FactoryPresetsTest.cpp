@@ -1,5 +1,5 @@
+#include "parameters/ParameterTable.h"
 #include "plugin/NimbraAudioProcessor.h"
-#include "plugin/ParameterTable.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,10 @@ TEST (FactoryPresets, EveryPresetIsAParameterTreeWithValuesInRange)
         const auto xml = juce::parseXML (preset);
         ASSERT_NE (xml, nullptr);
         EXPECT_TRUE (xml->hasTagName ("Parameters"));
-        EXPECT_EQ (xml->getNumChildElements(), static_cast<int> (ParameterTable::entries.size()));
+        // The bank predates the parameters added later, which a preset load leaves as they are.
+        const auto original = std::count_if (ParameterTable::entries.begin(), ParameterTable::entries.end(),
+                                             [] (const auto& entry) { return !entry.addedLater; });
+        EXPECT_EQ (xml->getNumChildElements(), static_cast<int> (original));
         for (const auto* param : xml->getChildIterator())
         {
             const auto* entry = ParameterTable::find (param->getStringAttribute ("id").toStdString());

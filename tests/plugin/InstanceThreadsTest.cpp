@@ -1,6 +1,6 @@
 #include "engine/RenderWorkerPool.h"
+#include "parameters/ParameterIds.h"
 #include "plugin/NimbraAudioProcessor.h"
-#include "plugin/ParameterIds.h"
 #include "tests/support/ParameterHelpers.h"
 #include "tests/support/ProcessUsage.h"
 

@@ -1,6 +1,6 @@
+#include "parameters/NoteDivisions.h"
+#include "parameters/ParameterIds.h"
 #include "plugin/NimbraAudioProcessor.h"
-#include "plugin/NoteDivisions.h"
-#include "plugin/ParameterIds.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +47,8 @@ const Expected expectedParameters[] = {
     { "Output Gain", "Output Gain", Type::floating, -48.0f, 12.0f, 0.0f, 1.0f, 0.0f },
     { "BPM-Snap", "BPM Snap", Type::boolean, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f },
     { "Pitch-Snap", "Pitch Snap", Type::boolean, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f },
+    // Added after the first twenty, so that their places and host numbers stay as they were.
+    { "Freeze", "Freeze", Type::boolean, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f },
 };
 
 Type typeOf (const juce::AudioProcessorParameter& parameter)
@@ -73,7 +75,7 @@ protected:
 };
 } // namespace
 
-TEST_F (ParameterTable, HostSeesTwentyParametersInOrderWithTheirRangesAndDefaults)
+TEST_F (ParameterTable, HostSeesEveryParameterInOrderWithItsRangeAndDefault)
 {
     const auto& parameters = processor.getParameters();
     ASSERT_EQ (parameters.size(), static_cast<int> (std::size (expectedParameters)));
@@ -240,7 +242,8 @@ TEST (SteppedWholeNumbers, OldStatesAndPresetsRestoreTheSameValues)
                 before->setValueNotifyingHost (before->convertTo0to1 (juce::String (text).getFloatValue()));
                 EXPECT_EQ (restored->getValueTreeState().getRawParameterValue (id)->load(), expected) << id;
                 EXPECT_EQ (before->convertFrom0to1 (before->getValue()), expected) << id;
-                EXPECT_EQ (restored->getValueTreeState().getParameter (id)->getValue(), before->getValue()) << id;
+                EXPECT_EQ (restored->getValueTreeState().getParameter (id)->getValue(), before->getValue())
+                    << id;
             }
     }
 }

@@ -1,5 +1,5 @@
+#include "parameters/ParameterIds.h"
 #include "plugin/NimbraAudioProcessor.h"
-#include "plugin/ParameterIds.h"
 #include "tests/support/BufferHelpers.h"
 #include "tests/support/ParameterHelpers.h"
 

@@ -1,6 +1,7 @@
+#include "parameters/ParameterIds.h"
 #include "plugin/NimbraAudioProcessor.h"
-#include "plugin/ParameterIds.h"
 #include "tests/support/HostileXml.h"
+#include "tests/support/ParameterHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,7 @@ TEST_F (PluginState, SavedStateRestoresIntoAnotherInstance)
     set (ParameterIds::density, 64.0f);
     set (ParameterIds::loPassFreq, 800.0f);
     set (ParameterIds::bpmSnap, 1.0f);
+    set (ParameterIds::freeze, 1.0f);
     giveAttributes();
 
     NimbraAudioProcessor other;
@@ -242,4 +244,47 @@ TEST_F (PluginState, PartialParameterListsKeepEveryParameterInLaterSaves)
     EXPECT_EQ (value (ParameterIds::density), 99.0f);
     const auto again = juce::parseXML (xmlTextOf (stateOf (processor)));
     EXPECT_EQ (again->getChildByName ("Parameters")->getNumChildElements(), ParameterIds::numParameters);
+}
+
+// Written before "Freeze" existed: a stored project restores as it was made, unfrozen, whatever
+// the instance had; a preset load leaves a parameter the preset lacks as it is, so it leaves
+// "Freeze" alone. The state was saved by the plug-in of the twenty parameters; the factory
+// presets were written then too.
+TEST (OlderFiles, AStateWithoutFreezeRestoresItOffAndAPresetLeavesItAsItIs)
+{
+    juce::MemoryBlock storedState;
+    ASSERT_TRUE (juce::File (NIMBRA_STORED_STATES_DIR)
+                     .getChildFile ("twenty-parameters.state")
+                     .loadFileAsData (storedState));
+    const auto preset = juce::File (NIMBRA_PRESET_SOURCE_DIR).getChildFile ("Shimmer/Octave Shimmer.flavor");
+    const auto presetPitch = static_cast<float> (juce::parseXML (preset)
+                                                     ->getChildByAttribute ("id", ParameterIds::pitch)
+                                                     ->getDoubleAttribute ("value"));
+    ASSERT_NE (presetPitch, 0.0f);
+
+    const auto valueOf = [] (NimbraAudioProcessor& p, const char* id)
+    { return p.getValueTreeState().getRawParameterValue (id)->load(); };
+
+    for (const auto frozen : { 0.0f, 1.0f })
+    {
+        SCOPED_TRACE (frozen != 0.0f ? "frozen before" : "not frozen before");
+        NimbraAudioProcessor fromState;
+        NimbraAudioProcessor fromPreset;
+        for (auto* p : { &fromState, &fromPreset })
+            nimbra::test::setParameter (p->getValueTreeState(), ParameterIds::freeze, frozen);
+
+        restore (fromState, storedState);
+        EXPECT_EQ (valueOf (fromState, ParameterIds::freeze), 0.0f);
+        EXPECT_EQ (valueOf (fromState, ParameterIds::density), 48.0f);
+        EXPECT_EQ (valueOf (fromState, ParameterIds::pitch), 7.0f);
+        EXPECT_FLOAT_EQ (valueOf (fromState, ParameterIds::dryWet), 0.4f);
+        EXPECT_EQ (valueOf (fromState, ParameterIds::bpmSnap), 1.0f);
+        const auto saved = juce::parseXML (xmlTextOf (stateOf (fromState)));
+        EXPECT_NE (saved->getChildByName ("Parameters")->getChildByAttribute ("id", ParameterIds::freeze),
+                   nullptr);
+
+        ASSERT_TRUE (fromPreset.getPresetLibrary().load (preset));
+        EXPECT_EQ (valueOf (fromPreset, ParameterIds::freeze), frozen);
+        EXPECT_EQ (valueOf (fromPreset, ParameterIds::pitch), presetPitch);
+    }
 }

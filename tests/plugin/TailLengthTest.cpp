@@ -1,5 +1,5 @@
+#include "parameters/ParameterIds.h"
 #include "plugin/NimbraAudioProcessor.h"
-#include "plugin/ParameterIds.h"
 #include "tests/support/ParameterHelpers.h"
 
 #include <gtest/gtest.h>
@@ -165,7 +165,8 @@ TEST_P (TailLengthTest, OutputFallsSilentWithinTheReportedTailAndNotBefore)
     EXPECT_GE (lastSound, tailCase.soundsForAtLeastSeconds);
 }
 
-// The first three stop with both feedbacks at zero, the last two with one still up.
+// The first three stop with both feedbacks at zero, the next two with one still up, the last
+// with the memory frozen as the input stops: its grains play the held noise for ever.
 const TailCase tailCases[] {
     { "Defaults", {}, {}, false, 0.2 },
     // Forward grains start up to eight seconds back; slowed and reversed ones read further.
@@ -180,6 +181,7 @@ const TailCase tailCases[] {
       20.0 },
     { "EchoFeedbackUp", { { id::delay, 4.0f }, { id::feedback1, 0.5f } }, {}, true, 0.0 },
     { "GrainFeedbackUp", { { id::feedback2, 0.99f } }, {}, true, 0.0 },
+    { "Frozen", {}, { { id::freeze, 1.0f } }, true, 0.0 },
 };
 
 INSTANTIATE_TEST_SUITE_P (Settings, TailLengthTest, testing::ValuesIn (tailCases),

@@ -3,8 +3,8 @@
 // chain must not change one bit of what a listener hears; a digest changes only with a
 // deliberate change of the sound, and then the new digests are recorded with the reason.
 
+#include "parameters/ParameterIds.h"
 #include "plugin/NimbraAudioProcessor.h"
-#include "plugin/ParameterIds.h"
 #include "tests/engine/ScopedKernel.h"
 #include "tests/support/ParameterHelpers.h"
 

@@ -2,8 +2,8 @@
 
 #include "ArtError.h"
 
-#include "plugin/ParameterIds.h"
-#include "plugin/ParameterTable.h"
+#include "parameters/ParameterIds.h"
+#include "parameters/ParameterTable.h"
 
 #include <cmath>
 

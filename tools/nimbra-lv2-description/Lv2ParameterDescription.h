@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/ParameterTable.h"
+#include "parameters/ParameterTable.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 
 #include "RenderOptions.h"
 #include "RenderSource.h"
-#include "plugin/ParameterTable.h"
+#include "parameters/ParameterTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -3,8 +3,8 @@
 
 #include "editor/EditorLayout.h"
 #include "editor/NimbraAudioProcessorEditor.h"
+#include "parameters/ParameterIds.h"
 #include "plugin/NimbraAudioProcessor.h"
-#include "plugin/ParameterIds.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -262,6 +262,27 @@ TEST_F (PresetLibraryTest, SavingWritesTheParameterDocumentAndMakesItCurrent)
     EXPECT_EQ (current(), file.getFullPathName());
 }
 
+// A switch that is played rather than part of a sound stays out of saved presets, and a load
+// leaves it as it is even when a file holds it.
+TEST_F (PresetLibraryTest, ParametersOutsidePresetsAreNeitherSavedNorLoaded)
+{
+    library.setParametersOutsidePresets ({ TestProcessor::loop });
+    nimbra::test::setParameter (processor.parameters, TestProcessor::loop, 1.0f);
+    const auto file = library.userPresetFileFor ("Played");
+    ASSERT_TRUE (library.save (file));
+    const auto saved = juce::parseXML (file);
+    EXPECT_EQ (saved->getNumChildElements(), numTestParameters - 1);
+    EXPECT_EQ (saved->getChildByAttribute ("id", TestProcessor::loop), nullptr);
+    EXPECT_EQ (processor.valueOf (TestProcessor::loop), 1.0f);
+
+    const auto holding = userFolder().getChildFile ("Holding.flavor");
+    ASSERT_TRUE (holding.replaceWithText ("<Parameters><PARAM id=\"Mix\" value=\"0.25\"/>"
+                                          "<PARAM id=\"Loop\" value=\"0.0\"/></Parameters>"));
+    ASSERT_TRUE (library.load (holding));
+    EXPECT_EQ (mix(), 0.25f);
+    EXPECT_EQ (processor.valueOf (TestProcessor::loop), 1.0f);
+}
+
 TEST_F (PresetLibraryTest, TypedNamesKeepOnlySafeCharacters)
 {
     const std::pair<juce::String, juce::String> cases[] = {

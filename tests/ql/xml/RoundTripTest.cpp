@@ -1,8 +1,8 @@
 // Every file the plug-in writes today reads to the same tree through the hardened reader as
 // through the framework's own reader, and writing that tree again gives the same bytes.
 
+#include "parameters/ParameterIds.h"
 #include "plugin/NimbraAudioProcessor.h"
-#include "plugin/ParameterIds.h"
 #include "ql/audio/StateBlob.h"
 #include "ql/cache/ValueFile.h"
 #include "ql/xml/XmlReader.h"

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "plugin/NoteDivisions.h"
-#include "plugin/ParameterIds.h"
+#include "parameters/NoteDivisions.h"
+#include "parameters/ParameterIds.h"
 
 #include <array>
 #include <string_view>
 
-// The twenty host parameters in host order: what each one is, its range and its default.
+// The host parameters in host order: what each one is, its range and its default.
 // The processor builds its parameters from this table; tools read it to convert values.
 namespace ParameterTable
 {
@@ -27,6 +27,12 @@ struct Entry
     float step; // 0 for continuous parameters
     float skew;
     float defaultValue;
+    // Added after projects were first saved: a saved state that lacks it was written before it
+    // existed, and restores it to its default rather than leaving it as it is.
+    bool addedLater = false;
+    // Played, not part of a sound: presets (and the editor's A/B sets) neither hold it nor
+    // change it.
+    bool performance = false;
 };
 
 inline constexpr float fineStep = 0.001f;
@@ -75,6 +81,7 @@ inline constexpr std::array<Entry, ParameterIds::numParameters> entries { {
     { id::outputGain, "Output Gain", floating, minGainDb, maxGainDb, 0.0f, noSkew, 0.0f },
     { id::bpmSnap, "BPM Snap", boolean, 0.0f, 1.0f, 1.0f, noSkew, 0.0f },
     { id::pitchSnap, "Pitch Snap", boolean, 0.0f, 1.0f, 1.0f, noSkew, 0.0f },
+    { id::freeze, "Freeze", boolean, 0.0f, 1.0f, 1.0f, noSkew, 0.0f, true, true },
 } };
 
 // The entry for an ID, or nullptr.
@@ -90,5 +97,11 @@ constexpr const Entry* find (std::string_view parameterId)
 consteval float defaultOf (std::string_view parameterId)
 {
     return find (parameterId)->defaultValue;
+}
+
+// The largest value of a parameter, looked up while compiling like its default.
+consteval float maxOf (std::string_view parameterId)
+{
+    return find (parameterId)->max;
 }
 } // namespace ParameterTable

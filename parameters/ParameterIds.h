@@ -24,11 +24,13 @@ inline constexpr const char* inputGain = "Input Gain";
 inline constexpr const char* outputGain = "Output Gain";
 inline constexpr const char* bpmSnap = "BPM-Snap";
 inline constexpr const char* pitchSnap = "Pitch-Snap";
+// Added after the first twenty, so that their order and host numbers stay as projects saved them.
+inline constexpr const char* freeze = "Freeze";
 
 // Per-user settings keys: they share this set but are never host parameters.
 inline constexpr const char* theme = "Theme";
 inline constexpr const char* scale = "Scale";
 inline constexpr const char* multiThreading = "MultiThreading";
 
-inline constexpr int numParameters = 20;
+inline constexpr int numParameters = 21;
 } // namespace ParameterIds

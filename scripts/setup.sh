@@ -2,8 +2,9 @@
 # Prepares a Debian machine to build Nimbra: installs the missing build packages and
 # fetches JUCE 8.0.6 (Debian's source package, with Debian's patches applied, then ours from
 # scripts/juce-patches) and the Montserrat fonts into a cache outside the clone. Prints nothing
-# on stdout but "JUCE_DIR=..." and "FONT_DIR=..." lines, so callers can eval its output.
-# Set NIMBRA_JUCE_DIR to use a JUCE 8 tree of your own instead.
+# on stdout but "JUCE_DIR=...", "JUCE_FETCHED_DIR=..." (the tree as fetched, without our patches,
+# which only change the plug-in side: for hosts such as pluginval) and "FONT_DIR=..." lines, so
+# callers can eval its output. Set NIMBRA_JUCE_DIR to use a JUCE 8 tree of your own instead.
 set -euo pipefail
 exec 3>&1 1>&2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -147,9 +148,11 @@ fetch_fonts()
 
 install_missing_packages
 if [[ -n ${NIMBRA_JUCE_DIR:-} ]]; then
+    juce_fetched_dir=$NIMBRA_JUCE_DIR
     juce_dir=$NIMBRA_JUCE_DIR
 else
-    juce_dir=$(patch_juce "$(fetch_juce)")
+    juce_fetched_dir=$(fetch_juce)
+    juce_dir=$(patch_juce "$juce_fetched_dir")
 fi
 if [[ -n ${NIMBRA_FONT_DIR:-} ]]; then
     font_dir=$NIMBRA_FONT_DIR
@@ -157,4 +160,5 @@ else
     font_dir=$(fetch_fonts)
 fi
 echo "JUCE_DIR=$juce_dir" >&3
+echo "JUCE_FETCHED_DIR=$juce_fetched_dir" >&3
 echo "FONT_DIR=$font_dir" >&3

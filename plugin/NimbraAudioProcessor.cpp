@@ -8,21 +8,27 @@
 #include "plugin/NimbraProductIdentity.h"
 #include "plugin/ParameterLayout.h"
 
+namespace
+{
+// The IDs of the parameters whose table entry has the flag set.
+juce::StringArray parametersWhere (bool ParameterTable::Entry::*flag)
+{
+    juce::StringArray ids;
+    for (const auto& entry : ParameterTable::entries)
+        if (entry.*flag)
+            ids.add (entry.id);
+    return ids;
+}
+} // namespace
+
 NimbraAudioProcessor::NimbraAudioProcessor()
     : ql::AudioProcessor (nimbra::productIdentity(), nimbra::createParameterLayout())
     , tailLength (getValueTreeState())
     , presetLibrary (getValueTreeState(), getTreeLock(), getIdentity())
+    , abCompare (*this, parametersWhere (&ParameterTable::Entry::performance))
 {
-    juce::StringArray addedLater, performance;
-    for (const auto& entry : ParameterTable::entries)
-    {
-        if (entry.addedLater)
-            addedLater.add (entry.id);
-        if (entry.performance)
-            performance.add (entry.id);
-    }
-    setParametersAddedLater (addedLater);
-    presetLibrary.setParametersOutsidePresets (performance);
+    setParametersAddedLater (parametersWhere (&ParameterTable::Entry::addedLater));
+    presetLibrary.setParametersOutsidePresets (parametersWhere (&ParameterTable::Entry::performance));
 
     // Read once, as the instance is created; the voices keep the seed through every preparation.
     if (const auto grainSeed = nimbra::grainSeedFromEnvironment())

@@ -4,6 +4,7 @@
 #include "plugin/EngineSettingsReader.h"
 #include "plugin/TailLength.h"
 #include "ql/audio/AudioProcessor.h"
+#include "ql/presets/ABCompare.h"
 #include "ql/presets/PresetLibrary.h"
 
 #include <atomic>
@@ -51,6 +52,8 @@ public:
     // The presets, with the current one and its modified mark, kept here so they outlive the
     // editor. They are not part of the saved state.
     ql::PresetLibrary& getPresetLibrary() noexcept { return presetLibrary; }
+    // The two parameter sets the editor compares, saved with the state.
+    ql::ABCompare& getABCompare() noexcept { return abCompare; }
 
 private:
     BlockChain chain;
@@ -60,6 +63,7 @@ private:
     // any thread. Relaxed: a value of its own that publishes nothing else.
     std::atomic<double> sampleRate { 0.0 };
     ql::PresetLibrary presetLibrary;
+    ql::ABCompare abCompare;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NimbraAudioProcessor)
 };

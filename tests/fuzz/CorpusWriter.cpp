@@ -32,14 +32,22 @@ std::vector<std::string> bytesOf (const std::vector<HostileXml::Case>& cases)
     return bytes;
 }
 
-// A state as the plug-in saves it: the preset's parameters, "Properties", "Serialized" and
-// "Attributes" set by an editor.
-std::string stateBlobAround (const juce::XmlElement& parameters)
+// A state as the plug-in saves it: the preset's parameters, "Properties", "Serialized" (with the
+// editor's second set, another preset's parameters, when one is given) and "Attributes" set by an
+// editor.
+std::string stateBlobAround (const juce::XmlElement& parameters, const juce::XmlElement* secondSet = nullptr)
 {
     juce::XmlElement state ("State");
     state.addChildElement (new juce::XmlElement (parameters));
     state.createNewChildElement ("Properties")->setAttribute ("dirty", 0);
-    state.createNewChildElement ("Serialized")->createNewChildElement ("AudioProcessor");
+    auto* serialized = state.createNewChildElement ("Serialized");
+    if (secondSet != nullptr)
+    {
+        auto* compare = serialized->createNewChildElement ("ABCompare");
+        compare->setAttribute ("current", "B");
+        compare->addChildElement (new juce::XmlElement (*secondSet));
+    }
+    serialized->createNewChildElement ("AudioProcessor");
     auto* attributes = state.createNewChildElement ("Attributes");
     attributes->setAttribute ("colour", "FF0794F2");
     attributes->setAttribute ("scale", 0.75);
@@ -80,16 +88,20 @@ int main (int argc, char* argv[])
     const juce::File presetFolder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]));
 
     std::vector<std::string> presets, states, settings;
+    std::unique_ptr<juce::XmlElement> previous;
     for (const auto& file : presetFolder.findChildFiles (juce::File::findFiles, true, "*.flavor"))
     {
         juce::MemoryBlock content;
         if (!file.loadFileAsData (content))
             continue;
         presets.emplace_back (static_cast<const char*> (content.getData()), content.getSize());
-        if (const auto parameters = ql::xml::XmlReader::parseFile (file))
+        if (auto parameters = ql::xml::XmlReader::parseFile (file))
         {
             states.push_back (stateBlobAround (*parameters));
             states.push_back (hostStateAround (states.back()));
+            if (previous != nullptr)
+                states.push_back (stateBlobAround (*parameters, previous.get()));
+            previous = std::move (parameters);
         }
     }
     if (presets.empty())

@@ -1,5 +1,7 @@
 #include "parameters/ParameterIds.h"
+#include "parameters/ParameterTable.h"
 #include "plugin/NimbraAudioProcessor.h"
+#include "plugin/NimbraProductIdentity.h"
 #include "tests/support/HostileXml.h"
 #include "tests/support/ParameterHelpers.h"
 
@@ -90,9 +92,13 @@ TEST_F (PluginState, FreshInstanceSavesTheFrameworksXmlWrapperAroundTheStateTree
                                   "<PARAM id=\"Delay\" value=\"0.199999988079071\"/>"))
         << text;
     EXPECT_TRUE (
-        text.endsWith ("<PARAM id=\"Stereo-Spread\" value=\"0.0\"/></Parameters>"
-                       "<Properties/><Serialized><AudioProcessor/></Serialized><Attributes/></State>"))
+        text.contains ("<PARAM id=\"Stereo-Spread\" value=\"0.0\"/></Parameters><Properties/><Serialized>"))
         << text;
+    // The editor's second parameter set, a copy of the first, then the processor's own element.
+    EXPECT_TRUE (text.contains (
+        "<Serialized><ABCompare current=\"A\"><Parameters><PARAM id=\"Dry-Wet\" value=\"1.0\"/>"))
+        << text;
+    EXPECT_TRUE (text.endsWith ("</ABCompare><AudioProcessor/></Serialized><Attributes/></State>")) << text;
 
     const auto xml = juce::parseXML (text);
     ASSERT_NE (xml, nullptr);
@@ -286,5 +292,161 @@ TEST (OlderFiles, AStateWithoutFreezeRestoresItOffAndAPresetLeavesItAsItIs)
         ASSERT_TRUE (fromPreset.getPresetLibrary().load (preset));
         EXPECT_EQ (valueOf (fromPreset, ParameterIds::freeze), frozen);
         EXPECT_EQ (valueOf (fromPreset, ParameterIds::pitch), presetPitch);
+    }
+}
+
+namespace
+{
+using Slot = ql::ABCompare::Slot;
+
+juce::AudioProcessorValueTreeState::ParameterLayout twentyParameters()
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    for (const auto& entry : ParameterTable::entries)
+        if (!entry.addedLater)
+            layout.add (std::make_unique<juce::AudioParameterFloat> (
+                juce::ParameterID { entry.id, 0 }, entry.name,
+                juce::NormalisableRange<float> { entry.min, entry.max, entry.step, entry.skew },
+                entry.defaultValue));
+    return layout;
+}
+
+// A release from before the editor compared two sets: the twenty parameters and nothing
+// registered beside the processor itself, so the stored second set is an element it has never
+// heard of.
+class OlderRelease : public ql::AudioProcessor
+{
+public:
+    OlderRelease()
+        : ql::AudioProcessor (nimbra::productIdentity(), twentyParameters())
+    {
+    }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    void prepare (const juce::dsp::ProcessSpec&) override {}
+    void process (const ql::ProcessContext&) override {}
+};
+} // namespace
+
+// The current set is saved as the live parameters and the other one beside them; a reopened
+// project has both, and "Freeze", played rather than part of a sound, is in neither.
+TEST_F (PluginState, BothComparedSetsComeBackWithTheProject)
+{
+    set (ParameterIds::density, 64.0f);
+    set (ParameterIds::freeze, 1.0f);
+    processor.getABCompare().switchSets();
+    set (ParameterIds::density, 100.0f);
+    set (ParameterIds::pitch, 5.0f);
+
+    NimbraAudioProcessor other;
+    restore (other, stateOf (processor));
+    const auto valueIn = [&other] (const char* id)
+    { return other.getValueTreeState().getRawParameterValue (id)->load(); };
+    EXPECT_EQ (other.getABCompare().getCurrent(), Slot::b);
+    EXPECT_EQ (valueIn (ParameterIds::density), 100.0f);
+    EXPECT_EQ (valueIn (ParameterIds::pitch), 5.0f);
+
+    other.getABCompare().switchSets();
+    EXPECT_EQ (other.getABCompare().getCurrent(), Slot::a);
+    EXPECT_EQ (valueIn (ParameterIds::density), 64.0f);
+    EXPECT_EQ (valueIn (ParameterIds::pitch), 0.0f);
+    EXPECT_EQ (valueIn (ParameterIds::freeze), 1.0f);
+}
+
+TEST_F (PluginState, AnOlderReleasePassesOverTheSecondSet)
+{
+    set (ParameterIds::density, 64.0f);
+    processor.getABCompare().switchSets();
+    set (ParameterIds::density, 100.0f);
+    set (ParameterIds::loPassFreq, 900.0f);
+
+    OlderRelease older;
+    restore (older, stateOf (processor));
+    for (const auto& entry : ParameterTable::entries)
+    {
+        if (!entry.addedLater)
+        {
+            EXPECT_EQ (older.getValueTreeState().getRawParameterValue (entry.id)->load(), value (entry.id))
+                << entry.id;
+        }
+    }
+}
+
+// Whatever a project file holds in the second set's place, the live parameters restore; a part
+// that is not a complete, valid set is ignored, leaving them as set A and a copy as B.
+TEST_F (PluginState, ASecondSetThatIsNotValidIsIgnoredAndTheLiveSetKept)
+{
+    set (ParameterIds::density, 90.0f);
+    processor.getABCompare().switchSets();
+    set (ParameterIds::density, 40.0f);
+    const auto saved = juce::parseXML (xmlTextOf (stateOf (processor)));
+
+    const auto param = [] (juce::XmlElement& ab, const char* id)
+    { return ab.getChildByName ("Parameters")->getChildByAttribute ("id", id); };
+    const auto withValue = [param] (const char* text)
+    {
+        return [param, text] (juce::XmlElement& ab)
+        { param (ab, ParameterIds::pitch)->setAttribute ("value", text); };
+    };
+    struct Case
+    {
+        const char* description;
+        std::function<void (juce::XmlElement&)> change;
+        bool valid;
+    };
+    const Case cases[] = {
+        { "as saved", [] (juce::XmlElement&) {}, true },
+        { "an unknown parameter besides, passed over",
+          [] (juce::XmlElement& ab)
+          {
+              auto* retired = ab.getChildByName ("Parameters")->createNewChildElement ("PARAM");
+              retired->setAttribute ("id", "Retired");
+              retired->setAttribute ("value", 7);
+          },
+          true },
+        { "a slot that is neither A nor B", [] (juce::XmlElement& ab) { ab.setAttribute ("current", "C"); },
+          false },
+        { "no slot", [] (juce::XmlElement& ab) { ab.removeAttribute ("current"); }, false },
+        { "no set", [] (juce::XmlElement& ab) { ab.deleteAllChildElements(); }, false },
+        { "cut short",
+          [param] (juce::XmlElement& ab)
+          { ab.getChildByName ("Parameters")->removeChildElement (param (ab, ParameterIds::pitch), true); },
+          false },
+        { "a value that is not a number", withValue ("twelve"), false },
+        { "a number with words after it", withValue ("3 semitones"), false },
+        { "not a number", withValue ("nan"), false },
+        { "infinite", withValue ("inf"), false },
+        { "beyond a float", withValue ("1e39"), false },
+        { "empty", withValue (""), false },
+        { "a parameter twice",
+          [param] (juce::XmlElement& ab)
+          {
+              ab.getChildByName ("Parameters")
+                  ->addChildElement (new juce::XmlElement (*param (ab, ParameterIds::pan)));
+          },
+          false },
+        { "a parameter without an id",
+          [param] (juce::XmlElement& ab) { param (ab, ParameterIds::pan)->removeAttribute ("id"); }, false },
+        { "a parameter spelled in other letters",
+          [param] (juce::XmlElement& ab) { param (ab, ParameterIds::pan)->setTagName ("Param"); }, false },
+        { "something else in the set",
+          [] (juce::XmlElement& ab) { ab.getChildByName ("Parameters")->createNewChildElement ("Script"); },
+          false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+        juce::XmlElement state (*saved);
+        c.change (*state.getChildByName ("Serialized")->getChildByName ("ABCompare"));
+        NimbraAudioProcessor other;
+        restore (other, blobOf (state.toString (juce::XmlElement::TextFormat().singleLine())));
+        const auto density = [&other]
+        { return other.getValueTreeState().getRawParameterValue (ParameterIds::density)->load(); };
+
+        EXPECT_EQ (density(), 40.0f);
+        EXPECT_EQ (other.getABCompare().getCurrent(), c.valid ? Slot::b : Slot::a);
+        other.getABCompare().switchSets();
+        EXPECT_EQ (density(), c.valid ? 90.0f : 40.0f);
     }
 }

@@ -25,7 +25,9 @@ ctest --preset fuzz --timeout 600
 bundle=$root/build/ci/plugin/Nimbra_artefacts/Release/VST3/Nimbra.vst3
 pluginval_build=$root/../shared/pluginval/build.sh
 if [[ -f $pluginval_build ]]; then
-    pluginval=$(bash "$pluginval_build" "$JUCE_DIR")
+    # A host needs none of our patches to the plug-in side of the framework; every clone builds it
+    # against the tree as fetched, in one shared place.
+    pluginval=$(bash "$pluginval_build" "$JUCE_FETCHED_DIR")
     # pluginval creates instances, which write their per-user settings: keep them off the real HOME.
     scratch_home=$(mktemp -d)
     trap 'rm -rf "$scratch_home"' EXIT

@@ -5,6 +5,19 @@
 
 include(JuceSource)
 
+# JUCE configures and builds juceaide in a folder of its own, tied to the tree it was configured
+# from: after a switch to another JUCE tree (a newly patched copy, say) that folder starts afresh.
+set(nimbra_juceaide_cache "${CMAKE_BINARY_DIR}/juce/tools/CMakeCache.txt")
+if(EXISTS "${nimbra_juceaide_cache}")
+    file(STRINGS "${nimbra_juceaide_cache}" juceaide_home REGEX "^CMAKE_HOME_DIRECTORY:INTERNAL=")
+    string(REPLACE "CMAKE_HOME_DIRECTORY:INTERNAL=" "" juceaide_home "${juceaide_home}")
+    file(REAL_PATH "${NIMBRA_JUCE_DIR}" juce_home)
+    if(NOT juceaide_home STREQUAL juce_home)
+        message(STATUS "Nimbra: JUCE tree changed, configuring juceaide afresh")
+        file(REMOVE_RECURSE "${CMAKE_BINARY_DIR}/juce/tools")
+    endif()
+endif()
+
 add_subdirectory("${NIMBRA_JUCE_DIR}" juce EXCLUDE_FROM_ALL)
 
 # JUCE modules are interface libraries that compile their sources into whoever links them.

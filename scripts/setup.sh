@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Prepares a Debian machine to build Nimbra: installs the missing build packages and
-# fetches JUCE 8.0.6 (Debian's source package, with Debian's patches applied) and the
-# Montserrat fonts into a cache outside the clone. Prints nothing on stdout but
-# "JUCE_DIR=..." and "FONT_DIR=..." lines, so callers can eval its output.
-# Set NIMBRA_JUCE_DIR to use a JUCE 8 tree of your own instead.
+# fetches JUCE 8.0.6 (Debian's source package, with Debian's patches applied, then ours from
+# scripts/juce-patches) and the Montserrat fonts into a cache outside the clone. Prints nothing
+# on stdout but "JUCE_DIR=...", "JUCE_FETCHED_DIR=..." (the tree as fetched, without our patches,
+# which only change the plug-in side: for hosts such as pluginval) and "FONT_DIR=..." lines, so
+# callers can eval its output. Set NIMBRA_JUCE_DIR to use a JUCE 8 tree of your own instead.
 set -euo pipefail
 exec 3>&1 1>&2
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 juce_version=8.0.6+ds-2
 fonts_package=fonts-montserrat
@@ -20,7 +22,7 @@ packages=(cmake ninja-build ccache g++ pkg-config dpkg-dev xz-utils
           libgtest-dev libgmock-dev libbenchmark-dev libsndfile1-dev libsoxr-dev libexpat1-dev
           clang libclang-rt-14-dev
           lilv-utils serdi sordi lv2-dev
-          xvfb xauth python3 clang-format debian-archive-keyring)
+          xvfb xauth python3 clang-format debian-archive-keyring patch)
 
 install_missing_packages()
 {
@@ -97,6 +99,37 @@ fetch_juce()
     echo "$dest"
 }
 
+# Our own patches to the framework, applied the way Debian applies its own (in name order,
+# each with patch -p1) to a copy of the fetched tree. The copy's folder is named after a hash of
+# the patches, so a clone with other patches (or none) keeps its own tree in the shared cache, and
+# the fetched tree itself is never changed. cmake/JuceSource.cmake derives the same name.
+patch_juce()
+{
+    local source=$1
+    local LC_ALL=C
+    local patches=("$here"/juce-patches/*.patch)
+    if [[ ! -f ${patches[0]} ]]; then
+        echo "$source"
+        return
+    fi
+    local key p
+    # The hash of the patches' own hashes, one a line, in name order.
+    key=$(for p in "${patches[@]}"; do sha256sum <"$p" | cut -c1-64; done | sha256sum | cut -c1-12)
+    local dest=$source-$key
+    if [[ ! -f $dest/modules/juce_core/juce_core.h ]]; then
+        local work
+        work=$(mktemp -d "$dest.partial.XXXXXX")
+        cp -a "$source/." "$work/"
+        for p in "${patches[@]}"; do
+            echo "setup: applying $(basename "$p") to JUCE" >&2
+            patch -p1 --batch --forward --quiet -d "$work" <"$p" >&2 || { rm -rf "$work"; exit 1; }
+        done
+        # Another set-up may have finished the same tree meanwhile: the first one in stays.
+        mv -T "$work" "$dest" 2>/dev/null || rm -rf "$work"
+    fi
+    echo "$dest"
+}
+
 fetch_fonts()
 {
     local dest=$cache/fonts
@@ -115,9 +148,11 @@ fetch_fonts()
 
 install_missing_packages
 if [[ -n ${NIMBRA_JUCE_DIR:-} ]]; then
+    juce_fetched_dir=$NIMBRA_JUCE_DIR
     juce_dir=$NIMBRA_JUCE_DIR
 else
-    juce_dir=$(fetch_juce)
+    juce_fetched_dir=$(fetch_juce)
+    juce_dir=$(patch_juce "$juce_fetched_dir")
 fi
 if [[ -n ${NIMBRA_FONT_DIR:-} ]]; then
     font_dir=$NIMBRA_FONT_DIR
@@ -125,4 +160,5 @@ else
     font_dir=$(fetch_fonts)
 fi
 echo "JUCE_DIR=$juce_dir" >&3
+echo "JUCE_FETCHED_DIR=$juce_fetched_dir" >&3
 echo "FONT_DIR=$font_dir" >&3

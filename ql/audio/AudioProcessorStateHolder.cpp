@@ -14,15 +14,14 @@ AudioProcessorStateHolder::AudioProcessorStateHolder (
     juce::AudioProcessorValueTreeState::ParameterLayout layout)
     : identity (productIdentity)
     , parameters (processor, nullptr, StateIds::parameters, std::move (layout))
-    , settings (identity, settingsStoreName)
+    , settings (cache::ValueFile::shared (identity, settingsStoreName))
     , updateManager (UpdateManager::getUpdateManager (identity))
 {
-    settings.loadFromDisk();
 }
 
+// The settings were written as they changed.
 AudioProcessorStateHolder::~AudioProcessorStateHolder()
 {
-    settings.saveToDisk();
     updateManager.reset();
     serializables.clear();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ql/audio/StateIds.h"
 #include "ql/cache/ValueFile.h"
 #include "ql/core/ProductIdentity.h"
 #include "ql/update/UpdateManager.h"
@@ -12,22 +13,6 @@
 namespace ql
 {
 class Serializable;
-
-// Names of the saved-state tree and of the shared property and attribute keys.
-namespace StateIds
-{
-    inline const juce::Identifier state { "State" };
-    inline const juce::Identifier parameters { "Parameters" };
-    inline const juce::Identifier properties { "Properties" };
-    inline const juce::Identifier serialized { "Serialized" };
-    inline const juce::Identifier attributes { "Attributes" };
-    inline const juce::Identifier param { "PARAM" };
-    inline const juce::Identifier paramId { "id" };
-    inline const juce::Identifier paramValue { "value" };
-    inline const juce::Identifier dirty { "dirty" };
-    inline const juce::Identifier colour { "colour" };
-    inline const juce::Identifier scale { "scale" };
-} // namespace StateIds
 
 // Owns everything a plug-in persists or shares between processor and editor: the parameter
 // tree, the "Properties" and "Attributes" trees, the per-user settings and the update
@@ -64,7 +49,8 @@ public:
     // Handles onto the holder's own trees: changes made through them are the holder's.
     juce::ValueTree getProperties() const { return properties; }
     juce::ValueTree getAttributes() const { return attributes; }
-    cache::ValueFile& getSettings() noexcept { return settings; }
+    // The per-user settings, one store shared by every instance of the process.
+    cache::ValueFile& getSettings() noexcept { return *settings; }
     UpdateManager& getUpdateManager() const noexcept { return *updateManager; }
 
     // Serialises whole-tree saves and replacements: some hosts save state from a thread of
@@ -91,7 +77,7 @@ private:
     juce::AudioProcessorValueTreeState parameters;
     juce::ValueTree properties { StateIds::properties };
     juce::ValueTree attributes { StateIds::attributes };
-    cache::ValueFile settings;
+    std::shared_ptr<cache::ValueFile> settings;
     std::map<juce::String, Serializable*> serializables;
     juce::StringArray parametersAddedLater;
     std::shared_ptr<UpdateManager> updateManager;

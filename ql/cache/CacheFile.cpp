@@ -12,21 +12,17 @@ CacheFile::CacheFile (juce::File targetFile, Routine saveRoutine, Routine loadRo
 bool CacheFile::loadFromDisk()
 {
     const juce::ScopedLock scopedLock (storeLock);
-    return ensureFileExists() && load (storeFile);
+    return hasLocation() && load (storeFile);
 }
 
 bool CacheFile::saveToDisk()
 {
     const juce::ScopedLock scopedLock (storeLock);
-    return ensureFileExists() && save (storeFile);
+    return hasLocation() && save (storeFile);
 }
 
-bool CacheFile::ensureFileExists() const
+bool CacheFile::hasLocation() const
 {
-    if (storeFile == juce::File())
-        return false;
-    if (!storeFile.exists())
-        storeFile.create();
-    return true;
+    return storeFile != juce::File();
 }
 } // namespace ql::cache

@@ -7,7 +7,7 @@
 namespace ql::cache
 {
 // A store backed by one file. The concrete store supplies how its content is written and
-// read; this class makes sure the file exists and serialises loads and saves.
+// read; this class serialises loads and saves and does neither where there is no location.
 class CacheFile
 {
 public:
@@ -26,7 +26,7 @@ public:
 
 private:
     // False when there is no usable location (no per-user folder could be found).
-    bool ensureFileExists() const;
+    bool hasLocation() const;
 
     const juce::File storeFile;
     juce::CriticalSection storeLock;

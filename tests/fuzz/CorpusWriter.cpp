@@ -117,7 +117,10 @@ int main (int argc, char* argv[])
     writeAll (output.getChildFile ("corpus/settings"), "seed", settings);
     writeAll (output.getChildFile ("regressions/preset"), "regression",
               bytesOf (HostileXml::documents ("Parameters")));
-    writeAll (output.getChildFile ("regressions/state"), "regression", bytesOf (HostileXml::stateBlobs()));
+    auto hostileStates = bytesOf (HostileXml::stateBlobs());
+    for (auto& hostState : bytesOf (HostileXml::hostStates()))
+        hostileStates.push_back (std::move (hostState));
+    writeAll (output.getChildFile ("regressions/state"), "regression", hostileStates);
     writeAll (output.getChildFile ("regressions/settings"), "regression",
               bytesOf (HostileXml::settingsTexts()));
     return 0;

@@ -1,12 +1,13 @@
 // Saved states as a host hands them to the plug-in (the framework's binary wrapper around the
 // "State" XML), and, with text allowed, a host's own saved state around it, whose elements carry
-// the plug-in's blob as encoded text (what a tool that restores a saved state file reads). What
-// the reader accepts of a plug-in state then goes through the reader of the parameter sets it
-// holds: the live parameters, and the editor's second set.
+// the plug-in's blob as encoded text (what the render tool's reader of state files takes, which
+// runs here too). What the reader accepts of a plug-in state then goes through the reader of the
+// parameter sets it holds: the live parameters, and the editor's second set.
 
 #include "AcceptedTreeCheck.h"
 #include "ql/presets/StoredParameterSet.h"
 #include "ql/xml/XmlReader.h"
+#include "tools/nimbra-render/SavedStateReader.h"
 
 #include <cstdlib>
 
@@ -49,5 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     hostState.allowText = true;
     if (const auto tree = ql::xml::XmlReader::parseBinary (data, size, hostState))
         AcceptedTreeCheck::run (*tree, hostState);
+
+    if (const auto reading = SavedStateReader::read (data, size); reading.state != nullptr)
+        AcceptedTreeCheck::run (*reading.state, SavedStateReader::pluginStateLimits);
     return 0;
 }

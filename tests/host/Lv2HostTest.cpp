@@ -6,8 +6,14 @@
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <lilv/lilv.h>
+#include <lv2/atom/atom.h>
+#include <lv2/patch/patch.h>
+#include <lv2/port-props/port-props.h>
+#include <lv2/units/units.h>
 
 #include <map>
+#include <set>
 
 // The built Nimbra.lv2 loaded the way LV2 hosts load it: through JUCE's LV2 host, which connects
 // every port and speaks the parameters as patch messages, and through a bare host that leaves
@@ -213,9 +219,9 @@ TEST_F (HostedLv2, DescribesTheSameEffectAsTheVst3)
     EXPECT_FALSE (plugin->producesMidi());
 }
 
-// Hosts see the VST3's twenty parameters under the same names, with the same steps, ranges and
-// defaults, plus the bypass. The one difference is by design: the note index is labelled with its
-// divisions, since an LV2 host has no other text for a value.
+// Hosts see the VST3's parameters under the same names, with the same steps, ranges and defaults,
+// plus the bypass, and the switches as switches (which VST3 has no word for). The one difference is by design: the note index is
+// labelled with its divisions, since an LV2 host has no other text for a value.
 TEST_F (HostedLv2, ListsTheVst3sParametersWithTheirNamesRangesAndDefaults)
 {
     const auto reference = createVst3();
@@ -237,17 +243,20 @@ TEST_F (HostedLv2, ListsTheVst3sParametersWithTheirNamesRangesAndDefaults)
         // LV2's linear range agree, so every default compares in normalised form.
         EXPECT_NEAR (parameter->getDefaultValue(), expected->getDefaultValue(), 1.0e-6f);
 
+        EXPECT_EQ (parameter->isBoolean(), entry.kind == ParameterTable::Kind::boolean);
         if (parameter->isDiscrete())
         {
             const auto numSteps = expected->getNumSteps();
             EXPECT_EQ (parameter->getNumSteps(), numSteps);
-            juce::StringArray labels;
             for (int step = 0; step < numSteps; ++step)
-                labels.add (std::string_view (entry.id) == id::delayBpm
-                                ? juce::String (NoteDivisions::table[static_cast<size_t> (step)].text)
-                                : expected->getText (
-                                      static_cast<float> (step) / static_cast<float> (numSteps - 1), 100));
-            EXPECT_EQ (parameter->getAllValueStrings(), labels);
+            {
+                const auto value = static_cast<float> (step) / static_cast<float> (numSteps - 1);
+                EXPECT_EQ (parameter->getText (value, 100),
+                           std::string_view (entry.id) == id::delayBpm
+                               ? juce::String (NoteDivisions::table[static_cast<size_t> (step)].text)
+                               : expected->getText (value, 100))
+                    << step;
+            }
         }
         else
         {
@@ -493,4 +502,199 @@ TEST (Lv2Ports, RunWithEveryOptionalPortLeftUnconnected)
             EXPECT_LE (peakOf (audio), wetCeiling) << length;
         }
     }
+}
+
+namespace
+{
+using Announcements = std::map<juce::String, float>;
+
+// The reported values by parameter URI; a parameter reported twice in one block fails.
+Announcements byParameter (const std::vector<nimbra::test::Lv2PortHost::Announcement>& announcements)
+{
+    Announcements values;
+    for (const auto& [uri, value] : announcements)
+        EXPECT_TRUE (values.emplace (uri, value).second) << uri << " reported twice";
+    return values;
+}
+
+// The same parameters with the same values, as far as single precision carries them.
+void expectSameValues (const Announcements& actual, const Announcements& expected)
+{
+    ASSERT_EQ (actual.size(), expected.size());
+    for (const auto& [uri, value] : expected)
+    {
+        const auto found = actual.find (uri);
+        ASSERT_NE (found, actual.end()) << uri;
+        EXPECT_NEAR (found->second, value, 1.0e-5f * std::max (1.0f, std::abs (value))) << uri;
+    }
+}
+
+Announcements tableDefaults()
+{
+    Announcements values;
+    for (const auto& entry : ParameterTable::entries)
+        values[parameterUri (entry.id)] = entry.defaultValue;
+    return values;
+}
+
+// A host not built on JUCE, after it has created and activated the plug-in and run its first
+// block (whose announcements it has read).
+class Lv2Announcements : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (host.isInstantiated());
+        host.processSilence();
+        initial = host.takeAnnouncements();
+    }
+
+    nimbra::test::Lv2PortHost host { builtLv2(), nimbra::identity::lv2Uri, sampleRate, maxBlockSize };
+    std::vector<nimbra::test::Lv2PortHost::Announcement> initial;
+};
+} // namespace
+
+// Hosts that know a patch parameter only from the plug-in's messages start every control at zero.
+TEST_F (Lv2Announcements, AnActivatedInstanceTellsTheHostEveryValueOnce)
+{
+    expectSameValues (byParameter (initial), tableDefaults());
+    host.processSilence();
+    EXPECT_TRUE (host.takeAnnouncements().empty());
+}
+
+TEST_F (Lv2Announcements, PatchGetIsAnsweredForOneParameterOrForAll)
+{
+    host.sendPatchGet (parameterUri (id::density));
+    host.processSilence();
+    expectSameValues (byParameter (host.takeAnnouncements()), { { parameterUri (id::density), 12.0f } });
+
+    host.sendPatchGet();
+    host.processSilence();
+    expectSameValues (byParameter (host.takeAnnouncements()), tableDefaults());
+
+    host.sendPatchGet (juce::String (nimbra::identity::lv2Uri) + ":NoSuchParameter");
+    host.processSilence();
+    EXPECT_TRUE (host.takeAnnouncements().empty());
+}
+
+// The host hears back the value the parameter took: rounded to its step, kept within its range.
+TEST_F (Lv2Announcements, AValueTheHostSetsIsEchoedAsTheParameterTookIt)
+{
+    struct Case
+    {
+        const char* parameterId;
+        float sent;
+        float taken;
+    };
+    const Case cases[] = {
+        { id::density, 40.6f, 41.0f },  { id::delayBpm, 7.0f, 7.0f },      { id::feedback1, 5.0f, 0.99f },
+        { id::pitch, -30.0f, -12.0f },  { id::loPassFreq, 1000.0f, 1000.0f }, { id::bpmSnap, 1.0f, 1.0f },
+        { id::pitchSnap, 0.0f, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.parameterId);
+        host.sendPatchSet (parameterUri (c.parameterId), c.sent);
+        host.processSilence();
+        const auto echoed = host.takeAnnouncements();
+        ASSERT_EQ (echoed.size(), 1u);
+        EXPECT_EQ (echoed[0].parameterUri, parameterUri (c.parameterId));
+        EXPECT_NEAR (echoed[0].value, c.taken, 1.0e-3f);
+    }
+    host.processSilence();
+    EXPECT_TRUE (host.takeAnnouncements().empty());
+}
+
+// A restore changes values the host never asked to change, and the host cannot tell which.
+TEST_F (Lv2Announcements, ARestoredStateIsAnnouncedWithEveryValue)
+{
+    nimbra::test::Lv2PortHost source { builtLv2(), nimbra::identity::lv2Uri, sampleRate, maxBlockSize };
+    ASSERT_TRUE (source.isInstantiated());
+    const Announcements changed { { parameterUri (id::density), 99.0f },
+                                  { parameterUri (id::bpmSnap), 1.0f },
+                                  { parameterUri (id::loPassFreq), 500.0f } };
+    for (const auto& [uri, value] : changed)
+        source.sendPatchSet (uri, value);
+    source.processSilence();
+    const auto state = source.saveState();
+    ASSERT_FALSE (state.empty());
+
+    ASSERT_TRUE (host.restoreState (state));
+    host.processSilence();
+    auto expected = tableDefaults();
+    for (const auto& [uri, value] : changed)
+        expected[uri] = value;
+    expectSameValues (byParameter (host.takeAnnouncements()), expected);
+}
+
+// What a host not built on JUCE reads from the bundle, read the way such hosts read it with lilv:
+// every parameter a host may set, its value type, range, default, unit and scale.
+TEST (Lv2Description, TellsHostsWhatEachParameterIs)
+{
+    const std::map<std::string_view, std::string> expectedUnits {
+        { id::pitch, LV2_UNITS__semitone12TET }, { id::delay, LV2_UNITS__s },
+        { id::hiPassFreq, LV2_UNITS__hz },       { id::loPassFreq, LV2_UNITS__hz },
+        { id::inputGain, LV2_UNITS__db },        { id::outputGain, LV2_UNITS__db },
+    };
+    const std::set<std::string_view> logarithmic { id::hiPassFreq, id::loPassFreq };
+    const std::map<ParameterTable::Kind, std::string> valueTypes {
+        { ParameterTable::Kind::floating, LV2_ATOM__Float },
+        { ParameterTable::Kind::integer, LV2_ATOM__Int },
+        { ParameterTable::Kind::boolean, LV2_ATOM__Bool },
+    };
+
+    struct WorldFree
+    {
+        void operator() (LilvWorld* world) const { lilv_world_free (world); }
+    };
+    struct NodeFree
+    {
+        void operator() (LilvNode* node) const { lilv_node_free (node); }
+    };
+    using Node = std::unique_ptr<LilvNode, NodeFree>;
+    const std::unique_ptr<LilvWorld, WorldFree> world { lilv_world_new() };
+    const auto uri = [&] (const juce::String& text) { return Node { lilv_new_uri (world.get(), text.toRawUTF8()) }; };
+    const auto valueOf = [&] (const Node& subject, const char* predicate)
+    { return Node { lilv_world_get (world.get(), subject.get(), uri (predicate).get(), nullptr) }; };
+
+    const Node bundle { lilv_new_file_uri (world.get(), nullptr,
+                                           juce::File::addTrailingSeparator (builtLv2().getFullPathName()).toRawUTF8()) };
+    lilv_world_load_bundle (world.get(), bundle.get());
+    const auto plugin = uri (nimbra::identity::lv2Uri);
+    // A host reads a plug-in's description once it looks at the plug-in.
+    const auto* loaded = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world.get()), plugin.get());
+    ASSERT_NE (loaded, nullptr);
+    EXPECT_GT (lilv_plugin_get_num_ports (loaded), 0u);
+    auto* writable = lilv_world_find_nodes (world.get(), plugin.get(), uri (LV2_PATCH__writable).get(), nullptr);
+    ASSERT_NE (writable, nullptr);
+    EXPECT_EQ (lilv_nodes_size (writable), ParameterTable::entries.size());
+
+    for (const auto& entry : ParameterTable::entries)
+    {
+        SCOPED_TRACE (entry.id);
+        const auto property = uri (parameterUri (entry.id));
+        EXPECT_TRUE (lilv_nodes_contains (writable, property.get()));
+
+        const auto range = valueOf (property, LILV_NS_RDFS "range");
+        ASSERT_NE (range, nullptr);
+        EXPECT_EQ (std::string (lilv_node_as_uri (range.get())), valueTypes.at (entry.kind));
+        for (const auto& [predicate, expected] : { std::pair { LV2_CORE__minimum, entry.min },
+                                                   std::pair { LV2_CORE__maximum, entry.max },
+                                                   std::pair { LV2_CORE__default, entry.defaultValue } })
+        {
+            const auto value = valueOf (property, predicate);
+            ASSERT_NE (value, nullptr) << predicate;
+            EXPECT_FLOAT_EQ (lilv_node_as_float (value.get()), expected) << predicate;
+        }
+
+        const auto unit = valueOf (property, LV2_UNITS__unit);
+        const auto expectedUnit = expectedUnits.find (entry.id);
+        const auto unitUri = unit != nullptr ? std::string (lilv_node_as_uri (unit.get())) : std::string();
+        EXPECT_EQ (unitUri, expectedUnit != expectedUnits.end() ? expectedUnit->second : std::string());
+
+        EXPECT_EQ (lilv_world_ask (world.get(), property.get(), uri (LV2_CORE__portProperty).get(),
+                                   uri (LV2_PORT_PROPS__logarithmic).get()),
+                   logarithmic.contains (entry.id));
+    }
+    lilv_nodes_free (writable);
 }

@@ -4,7 +4,7 @@
 #   class, the stereo input and output ports, the optional control ports and the X11 UI;
 # - serd (serdi) parses each Turtle file of the bundle;
 # - sord (sord_validate) validates them against the LV2 schemas; every finding must be of a kind
-#   listed in KNOWN_FINDINGS (what JUCE's generator writes into every bundle), so a new kind fails.
+#   listed in KNOWN_FINDINGS (each with its reason), so a new kind fails.
 # Only the LV2 specification's own schema bundles (Debian's lv2-dev) sit beside ours: other
 # programs' bundles in the system's LV2 folder (a DAW's plug-ins and presets) are none of our
 # business, and their findings must not fail this check on a user's machine.

@@ -330,6 +330,22 @@ TEST_F (ProcessorChain, MultiThreadingFollowsTheUserSettingAtPrepare)
     processor.getSettings().remove (id::multiThreading);
 }
 
+// One instance's choice is every open instance's, and closing an instance opened before the
+// choice does not take it back.
+TEST_F (ProcessorChain, ASettingChosenInOneInstanceHoldsForEveryInstance)
+{
+    {
+        NimbraAudioProcessor openedBefore;
+        processor.getSettings().set (id::multiThreading, false);
+        openedBefore.prepareToPlay (sampleRate, blockSize);
+        EXPECT_FALSE (openedBefore.multiThreading.load());
+    }
+    ql::cache::ValueFile reread { processor.getSettings().getFile() };
+    ASSERT_TRUE (reread.loadFromDisk());
+    EXPECT_FALSE (static_cast<bool> (reread.getWithDefault (id::multiThreading, true)));
+    processor.getSettings().remove (id::multiThreading);
+}
+
 // The clear action is carried out by the audio thread at the start of the next block: the echo
 // and the recording are silent from then on, so a silent block leaves the memory silent.
 TEST_F (ProcessorChain, ClearActionSilencesTheDelayMemoryAtTheNextBlock)

@@ -120,6 +120,22 @@ std::vector<HostileXml::Case> HostileXml::stateBlobs()
     return cases;
 }
 
+std::vector<HostileXml::Case> HostileXml::hostStates()
+{
+    std::vector<Case> cases;
+    for (auto& document : documents ("VST3PluginState"))
+        cases.push_back ({ "a host state that is " + document.description, binaryWrapper (document.bytes) });
+
+    const auto around = [] (const std::string& componentText)
+    { return binaryWrapper ("<VST3PluginState><IComponent>" + componentText + "</IComponent></VST3PluginState>"); };
+    for (auto& blob : stateBlobs())
+        cases.push_back ({ "a host state around " + blob.description, around (encodedText (blob.bytes)) });
+    cases.push_back ({ "a component claiming more bytes than its text holds", around ("999999999.ABCD") });
+    cases.push_back ({ "a component that is XML, not an encoding", around ("&lt;State/&gt;") });
+    cases.push_back ({ "a component split by an element", around ("12.AB<x/>CD") });
+    return cases;
+}
+
 std::vector<HostileXml::Case> HostileXml::settingsTexts()
 {
     std::vector<Case> cases;

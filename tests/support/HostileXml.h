@@ -25,6 +25,9 @@ public:
     // own bad cases.
     static std::vector<Case> stateBlobs();
     static std::vector<Case> settingsTexts();
+    // A host's saved state (JUCE's VST3 host's XML, the plug-in's blob encoded in a child): its
+    // own hostile documents, each hostile blob inside it, and contents that are not an encoding.
+    static std::vector<Case> hostStates();
 
     // The framework's binary wrapper around a text, with the byte count it declares.
     static std::string binaryWrapper (const std::string& text, long long declaredBytes);

@@ -80,7 +80,7 @@ int BatchRender::run (const RenderJob& job, const juce::Array<juce::File>& input
         catch (const ToolError& error)
         {
             // Ctrl-C ends the whole batch, not just the file being rendered.
-            if (error.exitCode == ToolError::interrupted)
+            if (ToolError::isInterruption (error.exitCode))
                 throw;
             out << prefix << ": skipped: " << error.message << std::endl;
             if (exitCode == 0)

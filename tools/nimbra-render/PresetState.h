@@ -20,8 +20,5 @@ public:
 
 private:
     static juce::MemoryBlock loadStateFile (const juce::File& file);
-    static std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
-    static std::unique_ptr<juce::XmlElement> parseBlob (const juce::MemoryBlock& blob);
-    static void checkParameters (const juce::XmlElement& parameters, const juce::File& file);
     static juce::MemoryBlock hostStateAround (const juce::XmlElement& state);
 };

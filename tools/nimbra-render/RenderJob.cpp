@@ -40,6 +40,7 @@ void RenderJob::saveState (const PluginRenderer& renderer, const juce::File& fil
 {
     const auto state = renderer.saveState();
     const juce::TemporaryFile temporary { file, juce::TemporaryFile::useHiddenFile };
+    const Interruption::Leftover leftover { temporary.getFile() };
     auto written = false;
     {
         juce::FileOutputStream stream { temporary.getFile() };

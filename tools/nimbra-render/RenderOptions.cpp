@@ -190,6 +190,7 @@ juce::String RenderOptions::usage()
          << OutputFormat::describeAll()
          << "exit codes: 0 done, 1 failed while rendering or writing, 2 refused the command line or an "
             "input,\n"
-         << "            130 interrupted (Ctrl-C); an output is replaced only by a complete render\n";
+         << "            130 interrupted (Ctrl-C), 143 stopped (SIGTERM); an output is replaced only by a complete\n"
+         << "            render\n";
     return text;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Interruption.h"
 #include "OutputFormat.h"
 #include "SoundFileHandle.h"
 
@@ -33,6 +34,7 @@ private:
 
     const juce::File target;
     const juce::TemporaryFile temporary;
+    const Interruption::Leftover leftover { temporary.getFile() };
     SoundFileHandle handle;
     std::vector<float> interleaved;
 };

@@ -7,7 +7,11 @@ struct ToolError
 {
     static constexpr int badInput = 2;
     static constexpr int failure = 1;
-    static constexpr int interrupted = 130;
+    // As a shell reports a process ended by a signal: 128 and the signal's number, so SIGINT
+    // (Ctrl-C) gives 130 and SIGTERM 143.
+    static constexpr int signalled = 128;
+
+    static constexpr bool isInterruption (int code) { return code > signalled; }
 
     int exitCode;
     juce::String message;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #if !JUCE_WINDOWS
 #include <sys/stat.h>
@@ -50,25 +51,27 @@ TEST_F (ValueFileTest, LivesInTheUsersApplicationDataFolder)
     EXPECT_FALSE (expected.exists());
 }
 
-TEST_F (ValueFileTest, FirstStartCreatesAnEmptyFileAndReadersUseTheirDefaults)
+TEST_F (ValueFileTest, FirstStartReadsNothingWritesNothingAndReadersUseTheirDefaults)
 {
-    ql::cache::ValueFile store { file };
-    EXPECT_FALSE (store.loadFromDisk());
-    EXPECT_TRUE (file.existsAsFile());
-    EXPECT_EQ (file.getSize(), 0);
-    EXPECT_EQ (store.size(), 0);
-    EXPECT_EQ (static_cast<double> (store.getWithDefault ("Scale", 0.5)), 0.5);
-    EXPECT_TRUE (static_cast<bool> (store.getWithDefault ("MultiThreading", true)));
+    folder.createDirectory();
+    {
+        ql::cache::ValueFile store { file };
+        EXPECT_FALSE (store.loadFromDisk());
+        EXPECT_EQ (store.size(), 0);
+        EXPECT_EQ (static_cast<double> (store.getWithDefault ("Scale", 0.5)), 0.5);
+        EXPECT_TRUE (static_cast<bool> (store.getWithDefault ("MultiThreading", true)));
+    }
+    EXPECT_FALSE (file.exists());
 }
 
 TEST_F (ValueFileTest, SavesOneEncodedLineOfSettingsXmlAndReadsItBack)
 {
     {
+        folder.createDirectory();
         ql::cache::ValueFile store { file };
         store.set ("Scale", 0.75);
         store.set ("Theme", true);
         store.set ("MultiThreading", false);
-        ASSERT_TRUE (store.saveToDisk());
     }
 
     const auto raw = file.loadFileAsString();
@@ -105,7 +108,6 @@ TEST_F (ValueFileTest, UnreadableFilesLeaveTheSetEmptyAndAreReplacedOnSave)
         EXPECT_EQ (store.size(), 0);
 
         store.set ("Theme", true);
-        ASSERT_TRUE (store.saveToDisk());
         EXPECT_TRUE (decodedContent().contains ("<Settings Theme=\"1\"/>"));
     }
 }
@@ -149,38 +151,110 @@ TEST_F (ValueFileTest, AFolderAPipeOrADeviceAtThePathIsUnreadable)
 }
 #endif
 
-TEST_F (ValueFileTest, AnyRootElementLoadsItsAttributesAndReplacesTheSet)
+TEST_F (ValueFileTest, AnyRootElementLoadsItsAttributes)
 {
     folder.createDirectory();
     ASSERT_TRUE (file.replaceWithText (encoded ("<Preferences Scale=\"0.6\" Theme=\"0\"/>")));
     ql::cache::ValueFile store { file };
-    store.set ("Stale", 1);
     ASSERT_TRUE (store.loadFromDisk());
-    EXPECT_FALSE (store.contains ("Stale"));
     EXPECT_EQ (store.getWithDefault ("Scale", {}).toString(), "0.6");
     EXPECT_EQ (store.size(), 2);
 }
 
-TEST_F (ValueFileTest, TheStoreSavedLastDecides)
+// Only a change is written, and only the changed key: the file keeps whatever else it holds now,
+// whoever wrote it after this store read it (another process, say), and a store that changed
+// nothing leaves it alone.
+TEST_F (ValueFileTest, AChangeIsMergedIntoWhatTheFileHoldsNow)
 {
-    ql::cache::ValueFile first { file };
-    ql::cache::ValueFile second { file };
-    first.loadFromDisk();
-    second.loadFromDisk();
-    second.set ("Theme", false);
-    first.set ("Theme", true);
+    folder.createDirectory();
+    ASSERT_TRUE (file.replaceWithText (encoded ("<Settings Scale=\"0.6\" Theme=\"0\" MultiThreading=\"1\"/>")));
+    ql::cache::ValueFile store { file };
+    ASSERT_TRUE (store.loadFromDisk());
 
-    first.saveToDisk();
-    second.saveToDisk();
+    // A second writer between this store's load and its change: new values for two keys and a
+    // key of its own, all of which this store knows nothing of.
+    {
+        ql::cache::ValueFile other { file };
+        ASSERT_TRUE (other.loadFromDisk());
+        other.set ("Scale", 0.8);
+        other.set ("MultiThreading", false);
+        other.set ("MixLock", true);
+    }
+    const auto written = file.loadFileAsString();
+
+    // Values whose text is already stored, and a removal of a key that is not there, change nothing.
+    store.set ("Theme", false);
+    store.set ("Scale", "0.6");
+    EXPECT_FALSE (store.remove ("Unknown"));
+    EXPECT_EQ (file.loadFileAsString(), written);
+
+    store.set ("Theme", true);
+    EXPECT_EQ (decodedContent(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n"
+                                 "<Settings Scale=\"0.8\" Theme=\"1\" MultiThreading=\"0\" MixLock=\"1\"/>\r\n");
+    EXPECT_TRUE (store.remove ("Scale"));
+    EXPECT_EQ (decodedContent(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n"
+                                 "<Settings Theme=\"1\" MultiThreading=\"0\" MixLock=\"1\"/>\r\n");
+    EXPECT_TRUE (folder.findChildFiles (juce::File::findFiles, false, "*temp*").isEmpty());
+}
+
+// The change a user makes in one instance is every instance's at once, and stays when any of them
+// closes, including one opened before the change.
+TEST_F (ValueFileTest, EveryInstanceOfAProcessSharesOneStore)
+{
+    const ql::ProductIdentity identity { "Nimbra", "QuillfenLabs", "1.2.2", {}, {} };
+    const auto location = ql::cache::ValueFile::defaultLocation (identity, "data");
+    location.deleteFile();
+
+    auto openedFirst = ql::cache::ValueFile::shared (identity, "data");
+    auto openedLater = ql::cache::ValueFile::shared (identity, "data");
+    EXPECT_EQ (openedFirst, openedLater);
+    EXPECT_FALSE (location.exists());
+
+    openedLater->set ("MultiThreading", false);
+    EXPECT_FALSE (static_cast<bool> (openedFirst->getWithDefault ("MultiThreading", true)));
+    const auto written = location.loadFileAsString();
+    openedFirst.reset();
+    openedLater.reset();
+    EXPECT_EQ (location.loadFileAsString(), written);
+
+    // The next instance reads the file afresh.
+    const auto reopened = ql::cache::ValueFile::shared (identity, "data");
+    EXPECT_FALSE (static_cast<bool> (reopened->getWithDefault ("MultiThreading", true)));
+    location.deleteFile();
+}
+
+// Instances on different threads change different keys of the shared store at once: each change
+// reaches the file.
+TEST_F (ValueFileTest, ChangesFromSeveralThreadsAllReachTheFile)
+{
+    folder.createDirectory();
+    ql::cache::ValueFile store { file };
+    constexpr int threads = 4;
+    constexpr int changesEach = 50;
+    std::vector<std::thread> writers;
+    for (int t = 0; t < threads; ++t)
+        writers.emplace_back (
+            [&store, t]
+            {
+                for (int i = 1; i <= changesEach; ++i)
+                    store.set (juce::Identifier ("Key" + juce::String (t)), i);
+            });
+    for (auto& writer : writers)
+        writer.join();
 
     ql::cache::ValueFile reader { file };
     ASSERT_TRUE (reader.loadFromDisk());
-    EXPECT_FALSE (static_cast<bool> (reader.getWithDefault ("Theme", true)));
+    EXPECT_EQ (reader.size(), threads);
+    for (int t = 0; t < threads; ++t)
+        EXPECT_EQ (static_cast<int> (reader.getWithDefault (juce::Identifier ("Key" + juce::String (t)), 0)),
+                   changesEach);
 }
 
+// Without a location the store keeps its values in memory alone, so this measures the value set's
+// own lock, not the disk.
 TEST_F (ValueFileTest, ValuesCanBeReadOnOneThreadWhileAnotherWritesThem)
 {
-    ql::cache::ValueFile store { file };
+    ql::cache::ValueFile store { juce::File() };
     std::atomic<bool> done { false };
     std::thread reader { [&]
                          {

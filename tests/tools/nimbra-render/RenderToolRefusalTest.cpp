@@ -1,11 +1,16 @@
 #include "RenderToolFixture.h"
+#include "SavedStateReader.h"
 
 #include "ql/audio/StateBlob.h"
+#include "tests/support/HostileXml.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <sndfile.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 
 namespace
@@ -181,6 +186,18 @@ TEST_F (RenderToolRefusal, RefusesBadInputsAndLeavesEveryFileAsItWas)
                              { "--state", path (placeText (dir, "a.flavor", presetWithValue ("12.0"))) });
           },
           "is a preset, not a saved state; load it with --preset" },
+        { "state nested far deeper than any reader's stack",
+          [] (Dir dir)
+          {
+              const auto blobs = nimbra::test::HostileXml::stateBlobs();
+              const auto deepest = std::find_if (blobs.begin(), blobs.end(), [] (const auto& blob)
+                                                 { return blob.description.starts_with ("nesting"); });
+              EXPECT_NE (deepest, blobs.end());
+              const auto deep =
+                  place (dir, "deep.state", juce::MemoryBlock (deepest->bytes.data(), deepest->bytes.size()));
+              return render (goodInput (dir), { "--state", path (deep) });
+          },
+          "is not a saved Nimbra state" },
         { "host state holding another plug-in's state",
           [] (Dir dir)
           {
@@ -309,25 +326,83 @@ TEST_F (RenderToolRefusal, FailedWriteLeavesThePreviousOutputIntact)
     EXPECT_EQ (snapshot (folder), before);
 }
 
-// Ctrl-C during a render stops it with exit code 130; the previous output stays and the
-// temporary file goes.
-TEST_F (RenderToolRefusal, InterruptedRenderLeavesThePreviousOutputIntact)
+// Ctrl-C or SIGTERM ends the tool within a second with the code a shell reports for the signal,
+// whatever it is doing when the signal comes: starting up, loading the plug-in, rendering (once
+// the temporary file is there), or waiting for an input that never comes (a pipe nobody writes).
+// The previous output stays and the temporary file goes.
+TEST_F (RenderToolRefusal, InterruptionEndsTheToolWithinASecondAndLeavesThePreviousOutputIntact)
 {
+    struct Moment
+    {
+        const char* signal;
+        int exitCode;
+        const char* when; // a shell command that returns when the signal is to be sent
+        bool inputFromPipe;
+    };
+    const juce::String renderRunning = "tries=0; while ! ls -a . | grep -q _temp && [ $tries -lt 1000 ]; do "
+                                       "sleep 0.02; tries=$((tries + 1)); done";
+    const Moment moments[] = {
+        { "INT", 130, "sleep 0.05", false },
+        { "TERM", 143, "sleep 0.3", false },
+        { "INT", 130, renderRunning.toRawUTF8(), false },
+        { "TERM", 143, renderRunning.toRawUTF8(), false },
+        { "TERM", 143, "sleep 0.3", true },
+    };
     constexpr int inputSeconds = 60;
-    const auto input = placeAudio (folder, "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, rate,
+    constexpr double secondsAllowed = 1.0;
+    // The pipe lies outside the folder compared before and after, since reading it would wait.
+    const auto work = file ("work");
+    ASSERT_TRUE (work.createDirectory());
+    const auto input = placeAudio (work, "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, rate,
                                    inputSeconds * static_cast<int> (rate));
-    const auto output = placeText (folder, "out.wav", "the previous render");
-    const auto before = snapshot (folder);
+    const auto pipe = file ("pipe.wav");
+    ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto output = placeText (work, "out.wav", "the previous render");
+    const auto before = snapshot (work);
 
-    // The temporary file appears once the tool catches signals and has checked everything.
-    const auto script = "\"$0\" \"$@\" & pid=$!; tries=0; "
-                        "while ! ls -a '" +
-                        path (folder) +
-                        "' | grep -q _temp && [ $tries -lt 1000 ]; do "
-                        "sleep 0.02; tries=$((tries + 1)); done; kill -INT $pid; wait $pid";
-    const auto run = runTool (render (input, {}, output), { "/bin/sh", "-c", script });
+    for (const auto& c : moments)
+    {
+        SCOPED_TRACE (juce::String (c.signal) + (c.inputFromPipe ? " reading a pipe, after " : " after ") + c.when);
+        // The shell prints how long the tool took from the signal to its end, in milliseconds.
+        const auto script = "cd '" + path (work) + "'; \"$0\" \"$@\" & pid=$!; " + c.when + "; kill -" +
+                            c.signal + " $pid; sent=$(date +%s%N); wait $pid; code=$?; "
+                            "echo \"ended after $(( ($(date +%s%N) - sent) / 1000000 )) ms\"; exit $code";
+        const auto run = runTool (render (c.inputFromPipe ? pipe : input, {}, output), { "/bin/sh", "-c", script });
 
-    EXPECT_EQ (run.exitCode, 130) << run.output;
-    EXPECT_TRUE (run.output.contains ("interrupted; no output was changed")) << run.output;
-    EXPECT_EQ (snapshot (folder), before);
+        EXPECT_EQ (run.exitCode, c.exitCode) << run.output;
+        if (c.when != juce::String ("sleep 0.05"))
+        {
+            EXPECT_TRUE (run.output.contains ("interrupted; no output was changed")) << run.output;
+        }
+        const auto millis = run.output.fromLastOccurrenceOf ("ended after ", false, false).getIntValue();
+        EXPECT_LT (millis, secondsAllowed * 1000.0) << run.output;
+        EXPECT_EQ (snapshot (work), before);
+    }
+}
+
+// The tool's reader of state files over every hostile document, bare and inside a host's saved
+// state: each is refused with a reason, or accepted as a state with parameters, within the time
+// its size allows.
+TEST (SavedStateReader, RefusesHostileStatesQuickly)
+{
+    auto cases = nimbra::test::HostileXml::stateBlobs();
+    for (auto& hostState : nimbra::test::HostileXml::hostStates())
+        cases.push_back (std::move (hostState));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+        const auto start = std::chrono::steady_clock::now();
+        const auto reading = SavedStateReader::read (c.bytes.data(), c.bytes.size());
+        const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT (seconds, nimbra::test::HostileXml::secondsAllowedFor (c.bytes.size()));
+        if (reading.state != nullptr)
+        {
+            EXPECT_NE (reading.state->getChildByName ("Parameters"), nullptr);
+        }
+        else
+        {
+            EXPECT_TRUE (reading.problem.isNotEmpty());
+        }
+    }
 }

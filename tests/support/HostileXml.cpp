@@ -141,6 +141,8 @@ std::vector<HostileXml::Case> HostileXml::hostStates()
                        binaryWrapper ("<vst3pluginstate><icomponent>" + encodedText (caseVariants) +
                                       "</icomponent></vst3pluginstate>") });
     cases.push_back ({ "a component claiming more bytes than its text holds", around ("999999999.ABCD") });
+    cases.push_back ({ "text beside the component that reads as a number with a ten-digit exponent",
+                       binaryWrapper ("<VST3PluginState>5E5555555555<IComponent>12.AB</IComponent></VST3PluginState>") });
     cases.push_back ({ "a component that is XML, not an encoding", around ("&lt;State/&gt;") });
     cases.push_back ({ "a component split by an element", around ("12.AB<x/>CD") });
     return cases;

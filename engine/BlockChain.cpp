@@ -52,21 +52,15 @@ std::optional<BlockChain::Levels> BlockChain::process (const juce::dsp::AudioBlo
         return {};
 
     // Relaxed: the flag carries no data (see its declaration); exchange, since taking it clears it.
-    // While a render worker the last blocks overtook still reads the recording, the clear waits
-    // for a block after it has left.
     //
     // While "Freeze" holds the recording, the held sound is the user's until they let it go: the
     // clear (the start of a preset load) leaves it, and the grains play it with the new settings.
-    if (engine.mayClearAtOnce() && clearRequested.exchange (false, std::memory_order_relaxed))
+    if (clearRequested.exchange (false, std::memory_order_relaxed))
     {
         if (!settings.freeze)
             engine.clear();
         echo.reset();
     }
-
-    // Waking a render worker takes about as long as the stages before the grains: start now.
-    if (settings.multiThreading && engine.rendersInParallel())
-        renderPool->wakeHelpers (renderPool->getNumWorkers());
 
     // A non-finite input sample would poison ten seconds of delay memory and every later grain.
     // A block of zeros holds none, and the one pass that shows it is all a silent block reads.

@@ -38,13 +38,6 @@ void ChannelOutputStage::process (const juce::dsp::AudioBlock<float>& channel) n
     dynamics.process (samples, numSamples);
 }
 
-void ChannelOutputStage::copyStateFrom (const ChannelOutputStage& other) noexcept
-{
-    lowPass.copyStateFrom (other.lowPass);
-    highPass.copyStateFrom (other.highPass);
-    dynamics = other.dynamics;
-}
-
 bool ChannelOutputStage::isAtRest() const noexcept
 {
     return lowPass.isAtRest() && highPass.isAtRest() && dynamics.isAtRest();

@@ -9,14 +9,13 @@
 // limiter. The filters share the engine's coefficient sets, so one glide moves every channel.
 //
 // Each channel owns its filter memory and its dynamics' envelopes and output glide, which
-// follow exactly the path they would in one multi-channel processor: channels can then be
-// processed on different threads with the same result bit for bit.
+// follow exactly the path they would in one multi-channel processor.
 //
 // At rest (filter states zero, the limiter's volume not gliding) a block of +0 comes out as +0
 // and leaves the filters as they were: passSilence then only lets the envelopes fall.
 //
-// Threads: prepare outside processing or on the audio thread before it; process on any one
-// thread at a time, while nobody writes the shared coefficients. process allocates nothing.
+// Threads: prepare outside processing or on the audio thread before it; process on the audio
+// thread. process allocates nothing.
 class ChannelOutputStage
 {
 public:
@@ -29,8 +28,6 @@ public:
     void process (const juce::dsp::AudioBlock<float>& channel) noexcept;
 
     bool isAtRest() const noexcept;
-    // Takes over other's filter memory and dynamics, keeping this stage's coefficient sets.
-    void copyStateFrom (const ChannelOutputStage& other) noexcept;
     // As process on numSamples samples of +0, which come out as +0, while at rest.
     void passSilence (int numSamples) noexcept { dynamics.passSilence (numSamples); }
 

@@ -167,15 +167,6 @@ void DelayMemory::addFeedback (const juce::dsp::AudioBlock<float>& output, float
 
 // The current block recorded relative positions R - n to R - 1; the next blocks write R, R + 1
 // and on, which wrap around onto -2048, -2047 and on.
-std::int64_t DelayMemory::writeOrderOf (std::int64_t position, int blockLength) const noexcept
-{
-    const auto length = static_cast<std::int64_t> (buffer.getNumSamples());
-    if (length == 0)
-        return 0;
-    const auto firstWritten = static_cast<std::int64_t> (recordLength) - blockLength;
-    return ((position - firstWritten) % length + length) % length;
-}
-
 DelayMemoryView DelayMemory::view() const noexcept
 {
     return { buffer.getArrayOfReadPointers(), buffer.getNumChannels(), buffer.getNumSamples(), basePosition };

@@ -15,8 +15,8 @@
 // +0 plus either zero is +0.
 //
 // Threads: the audio thread alone (prepare, record, feedback, clear); grain renderers on the
-// render pool read it through a view, and nobody writes the positions they read meanwhile (see
-// writeOrderOf). Only prepare allocates.
+// render pool read it through a view while the audio thread waits for them, so nobody writes it
+// meanwhile. Only prepare allocates.
 class DelayMemory
 {
 public:
@@ -46,13 +46,6 @@ public:
 
     // True while every sample holds a zero: every grain then reads exact zeros.
     bool isSilent() const noexcept { return silentPositions >= buffer.getNumSamples(); }
-
-    // Where relative position p (of the current base) comes in the order in which the recording
-    // writes from the current block's first position on: the current block's positions (which
-    // its feedback writes again) are 0 to n - 1, the next blocks' n and on, and position p comes
-    // round again every getLength() writes.
-    std::int64_t writeOrderOf (std::int64_t position, int blockLength) const noexcept;
-    int getLength() const noexcept { return buffer.getNumSamples(); }
 
     DelayMemoryView view() const noexcept;
     int getRecordLength() const noexcept { return recordLength; }

@@ -9,12 +9,11 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <cstdint>
-#include <optional>
 
 class RenderWorkerPool;
 
-// The granular core: a ten-second circular recording of what it hears, a pool of 129 grain
-// voices that play it back, and the wet output stage (filters, compressor, limiter, "Feedback 2"
+// The granular core: a ten-second circular recording of what it hears, a pool of grain voices
+// that play it back, and the wet output stage (filters, compressor, limiter, "Feedback 2"
 // write-back into the recording, makeup gain). Frozen, the recording holds what it has and the
 // grains go on playing from it.
 //
@@ -42,11 +41,8 @@ public:
     bool canPassSilence (size_t numChannels) const noexcept;
     void passSilence (size_t numChannels, int numSamples, const EngineSettings& settings) noexcept;
 
-    // Silences the recording at once and fades every playing grain out. Clearing rewrites the
-    // whole memory, which a late render worker may still read: clear waits for it then, so a
-    // caller that must not wait asks mayClearAtOnce first and clears in a later block.
+    // Silences the recording at once and fades every playing grain out.
     void clear() noexcept;
-    bool mayClearAtOnce() const noexcept { return mixer.hasNoLateReader(); }
 
     // True while the recording holds only zeros: the grains then add exact zeros, and a block
     // costs their bookkeeping alone (and the output stage's, once it has come to rest).
@@ -65,47 +61,16 @@ public:
     float getLowPassCutoff() const noexcept { return outputStage.getLowPassCutoff(); }
     float getHighPassCutoff() const noexcept { return outputStage.getHighPassCutoff(); }
 
-    // True when the last block's grains were rendered on the render pool and the recording is
-    // not silent, so the next block's grains most likely go to the pool too.
-    bool rendersInParallel() const noexcept { return mixer.renderedInParallel() && !memory.isSilent(); }
-
 private:
-    // A render worker overtaken in an earlier block may still read the memory. Everything is
-    // counted in the order the recording writes (DelayMemory::writeOrderOf) from the first
-    // position recorded in that block: the positions the worker reads, from firstRead to
-    // lastRead (which may pass the memory's length and go on from 0), and those the current
-    // block writes.
-    struct LateReader
-    {
-        std::int64_t firstRead = 0;
-        std::int64_t lastRead = 0;
-        std::int64_t blockStart = 0;
-        int blockLength = 0;
-    };
-
     void beginBlock (int numSamples, const EngineSettings& settings) noexcept;
     void holdRecording (bool shouldHold) noexcept;
     void endBlock (const EngineSettings& settings) noexcept;
-    void keepClearOfLateReader() noexcept;
-    LateReader lateReaderOf (const GrainMixer::ReadSpan& reads, int numSamples) const noexcept;
-    bool currentBlockWritesWhatLateReaderReads() const noexcept;
-    void feedBack (const juce::dsp::AudioBlock<float>& output, float amount) noexcept;
-    void writeDeferredFeedback() noexcept;
 
     DelayMemory memory;
     GrainPool pool;
-    // After the memory, so that it is gone (and no worker reads the memory) before the memory.
     GrainMixer mixer;
     WetOutputStage outputStage;
     double sampleRate = 0.0; // the host rate's whole-number part, as the grains count samples
-
-    std::optional<LateReader> lateReader;
-    // A block's "Feedback 2" write that had to wait for such a worker: written at the next
-    // block's start.
-    juce::AudioBuffer<float> deferredFeedback;
-    int deferredFeedbackLength = 0;
-    int deferredFeedbackChannels = 0;
-    float deferredFeedbackAmount = 0.0f;
     bool skipsSilence = true;
     // "Freeze" as the last block had it: nothing is recorded or fed back, and the memory does not
     // advance.

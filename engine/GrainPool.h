@@ -56,6 +56,19 @@ public:
     // Audio thread: the clear action; every playing grain ends with one fade-out.
     void fadeOutPlaying() noexcept;
 
+    // Calls apply (index, grain) for every playing voice, in ascending index order.
+    template <typename Apply>
+    void forEachPlaying (Apply&& apply) const noexcept
+    {
+        busy.forEach (
+            [this, &apply] (int index)
+            {
+                const auto& grain = grains[static_cast<size_t> (index)];
+                if (grain.getState() == Playing)
+                    apply (index, grain);
+            });
+    }
+
     // True until the first rebuild.
     bool isEmpty() const noexcept { return !built; }
     int size() const noexcept { return built ? grainCount : 0; }

@@ -2,40 +2,64 @@
 
 #include <juce_core/juce_core.h>
 
-// Decides, block by block, whether a block's grains are worth splitting over the render pool:
-// the time the helping threads would save against the time the pool takes to answer, both
-// measured as the blocks go. Work is counted in grain-samples: the samples every playing grain
-// renders in the block, times the channels.
+#include <algorithm>
+
+// Decides, block by block, whether a block's grains are worth splitting over the render pool, and
+// into how many time ranges. Work is counted in grain-samples (the samples every playing grain
+// renders in the block, times the channels); blocks measure what it costs on either path.
+//
+// The decision, whole: only a block whose grains would keep the caller busy alone for at least
+// minimumSplitSeconds may split, into ranges of about itemSeconds of work (at least one per thread,
+// minimumRangeSamples long). It splits while split blocks have measured at most splitGain times the
+// cost of serial ones; one block in exploreInterval takes the other path, so both measurements stay
+// current. Waking a worker, its first claim and two cores sharing the memory cost differently on
+// every machine and load, so only the measured blocks say whether a split pays.
 //
 // Threads: the audio thread alone; nothing here allocates.
 class RenderCostModel
 {
 public:
-    // True when threads (the caller and its helpers) would finish work sooner than the caller
-    // alone by more than minimumSavingSeconds. The caller works alone until the pool answers,
-    // then the threads share the rest: the saving is (alone - answer) (1 - 1 / threads).
-    bool pays (double work, int threads) noexcept;
+    static constexpr double minimumSplitSeconds = 60.0e-6, itemSeconds = 60.0e-6, splitGain = 0.8;
+    static constexpr int minimumRangeSamples = 64, exploreInterval = 64;
+    // Ranges of whole cache lines of floats, so threads never write the same line.
+    static constexpr int rangeAlignment = 16;
 
-    void renderedSerially (double work, juce::int64 ticks) noexcept;
-    // answerTicks: from publishing the job until a worker claimed an item.
-    void renderedInParallel (juce::int64 answerTicks) noexcept;
-
-    // How long the caller alone takes for work, by what it measured (0 before it measured).
-    juce::int64 ticksFor (double work) const noexcept
+    // The ranges' length, a multiple of rangeAlignment, or 0 to render the block serially.
+    int rangeLengthFor (double work, int numSamples, int threads) noexcept
     {
-        return static_cast<juce::int64> (work * ticksPerWork);
+        const auto alone =
+            juce::Time::highResolutionTicksToSeconds (static_cast<juce::int64> (work * serial));
+        if (threads < 2 || alone < minimumSplitSeconds)
+            return 0;
+        const auto splits = parallel < splitGain * serial;
+        if (splits == (++blocks % exploreInterval == 0))
+            return 0;
+        const auto ranges = std::max (threads, static_cast<int> (alone / itemSeconds + 0.5));
+        const auto wanted = (numSamples + ranges - 1) / ranges;
+        const auto length =
+            std::max (minimumRangeSamples, (wanted + rangeAlignment - 1) / rangeAlignment * rangeAlignment);
+        return length < numSamples ? length : 0;
     }
 
-    // Assumed until the pool has answered once; where it answers slower, the running estimate
-    // drifts back towards this while the blocks stay serial, so a slow moment is not final.
-    static constexpr double expectedAnswerSeconds = 50.0e-6;
-    // About what a split block costs beyond its share of the work: a worker kept awake for the
-    // next block (it spins from shortly before it), the ranges' set-up and two cores contending
-    // for the delay memory.
-    static constexpr double minimumSavingSeconds = 30.0e-6;
+    void rendered (double work, juce::int64 ticks, bool split) noexcept
+    {
+        update (split ? parallel : serial, work, ticks);
+    }
 
 private:
-    double ticksPerWork = 0.0;
-    double answerTicks =
-        static_cast<double> (juce::Time::secondsToHighResolutionTicks (expectedAnswerSeconds));
+    // Running means. Blocks of little work mostly time the clock; a block that took over
+    // largestStep times the estimate was most likely interrupted, and counts as that many times.
+    static void update (double& ticksPerWork, double work, juce::int64 ticks) noexcept
+    {
+        constexpr double smoothing = 1.0 / 16.0, minimumWork = 1024.0, largestStep = 2.0;
+        if (work < minimumWork)
+            return;
+        const auto measured = static_cast<double> (ticks) / work;
+        ticksPerWork += ticksPerWork == 0.0
+                            ? measured
+                            : smoothing * (std::min (measured, largestStep * ticksPerWork) - ticksPerWork);
+    }
+
+    double serial = 0.0, parallel = 0.0;
+    int blocks = 0;
 };

@@ -19,8 +19,6 @@ public:
     explicit SecondOrderFilter (Coefficients::Ptr coefficientsToUse);
 
     void reset() noexcept { state = {}; }
-    // Takes over other's state, keeping this filter's own coefficients.
-    void copyStateFrom (const SecondOrderFilter& other) noexcept { state = other.state; }
     void process (float* samples, int numSamples) noexcept;
 
     // True when a block of +0 would come out as +0 and leave the state as it is: the state is

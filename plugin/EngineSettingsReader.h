@@ -5,7 +5,9 @@
 
 // The plug-in's parameters as the audio path reads them: each parameter's live raw value,
 // bound once by ID, read once per block into the engine's settings together with the host's
-// tempo and position. Every value the engine derives from a parameter is derived here.
+// tempo and position. Here the host's units become the engine's: decibels become gain factors,
+// and the free or tempo-synced delay becomes one DelayTime with the host's phase within it. The
+// engine derives the rest (the grains' delay window and gain curve) from those settings.
 //
 // Threads: constructed outside processing; read on the audio thread, allocating nothing.
 class EngineSettingsReader

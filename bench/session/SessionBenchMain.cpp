@@ -76,6 +76,20 @@ void configureNimbra (juce::AudioProcessor& processor, bool multiThreading, int 
     }
 }
 
+// K stand-in instances that keep the audio thread busy for the given share of each period in
+// all, measured like a row: their missed deadlines are the machine's own at that load.
+SessionReport::Measurement measureStandIn (const SessionOptions::Row& row, double periods,
+                                           const SessionOptions& options)
+{
+    const auto busySeconds = periods * static_cast<double> (row.blockSize) / sampleRate / row.instances;
+    SessionInstances instances (
+        { row.instances, sampleRate, row.blockSize, SessionInstances::Input::silence },
+        [busySeconds] { return std::make_unique<BusyLoadProcessor> (busySeconds, false); },
+        [] (juce::AudioProcessor&, int) {});
+    return SessionReport::Measurement::of (
+        runPaced (instances, row.blockSize, options.warmUpSeconds, options.seconds, options.realtime));
+}
+
 void measureNimbra (const SessionOptions& options)
 {
     SessionReport report;
@@ -124,9 +138,13 @@ void measureNimbra (const SessionOptions& options)
         const auto rowAudioSeconds = rowBlocks * static_cast<double> (row.blockSize) / sampleRate;
         measurement.parallelPercent = static_cast<double> (after.jobs - before.jobs) /
                                       static_cast<double> (std::max (1, rowBlocks * row.instances)) * percent;
-        measurement.spinPercent = (after.spinSeconds - before.spinSeconds) / rowAudioSeconds * percent;
-        measurement.takeOvers = after.takeOvers - before.takeOvers;
+        measurement.spinPercent =
+            (after.idleSpinSeconds - before.idleSpinSeconds) / rowAudioSeconds * percent;
+        measurement.callerSleeps = after.callerSleeps - before.callerSleeps;
         report.add (row, measurement);
+
+        if (options.standIn)
+            report.addStandIn (row, measureStandIn (row, measurement.meanBlockPercent / percent, options));
     }
     report.printRatios();
 }

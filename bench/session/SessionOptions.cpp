@@ -120,6 +120,8 @@ SessionOptions SessionOptions::parse (const juce::StringArray& arguments)
             options.warmUpSeconds = numberFrom (option, value(), 0.0, maxSeconds);
         else if (option == "--realtime")
             options.realtime = true;
+        else if (option == "--stand-in")
+            options.standIn = true;
         else if (option == "--calibrate")
             options.calibrate = true;
         else if (option == "--help")
@@ -146,7 +148,7 @@ juce::String SessionOptions::usage()
 {
     return "usage: nimbra_bench_session [--instances 1,4,16,32] [--blocks 256,512] [--density default,128]\n"
            "                            [--input noise,silence] [--threading on,off] [--seconds 10]\n"
-           "                            [--warm-up 1] [--realtime]\n"
+           "                            [--warm-up 1] [--realtime] [--stand-in]\n"
            "       nimbra_bench_session --calibrate [--seconds 10] [--realtime]\n"
            "Lists take any subset; every combination becomes one row. --input after-noise plays one second\n"
            "of noise at the start of the warm-up and silence after it: with a --warm-up of 30 (more than "
@@ -154,6 +156,8 @@ juce::String SessionOptions::usage()
            "second, the ten-second delay memory and the reported tail) it measures instances that fell "
            "silent.\n"
            "--realtime asks for the real-time\n"
-           "scheduling a host gives its audio thread. --calibrate measures a stand-in load of known cost\n"
-           "instead of Nimbra, to check the measurements themselves.\n";
+           "scheduling a host gives its audio thread. --stand-in follows every row with a stand-in load of\n"
+           "known, constant cost at the row's mean block and prints their missed deadlines side by side.\n"
+           "--calibrate measures a stand-in load of known cost instead of Nimbra, to check the\n"
+           "measurements themselves.\n";
 }

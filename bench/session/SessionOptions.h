@@ -34,6 +34,8 @@ struct SessionOptions
     double seconds = 10.0;
     double warmUpSeconds = 1.0;
     bool realtime = false;
+    // After each row, the stand-in load at the row's mean block, for the missed deadlines.
+    bool standIn = false;
     bool calibrate = false;
     bool help = false;
 

@@ -1,5 +1,7 @@
 #include "bench/session/SessionReport.h"
 
+#include "engine/RenderWorkerPool.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -85,13 +87,14 @@ void SessionReport::printHeader (const SessionOptions& options, double sampleRat
         "deadlines: the periods they overran are dropped);\nblocks: time per period in %% of the "
         "period (mean, 99.9th percentile, worst); late%%: the latest a block started after its "
         "period began;\nmissed: blocks that ended after their period; over: blocks that took longer than a "
-        "period themselves (the other misses started late); render pool, warm-up included: "
-        "par%%: jobs on the pool per instance block (a split block runs one for its grains and one for its "
-        "output stage),\nspin%%: workers' spinning in %% of the audio "
-        "time, taken: ranges the audio thread took over from a late worker\n\n");
+        "period themselves (the other misses started late);\nrender pool, warm-up included: par%%: "
+        "instance blocks whose grains it split over its threads; spin%%: its workers' idle spinning "
+        "(at most %.0f us after each job) in %% of the audio time;\nsleeps: times the audio thread slept "
+        "until a worker finished a range; stand-in rows: a load of constant cost at the row's mean block\n\n",
+        RenderWorkerPool::idleSpinSeconds * 1.0e6);
     std::printf ("%4s %6s %8s %11s %4s %7s %8s %7s %7s %8s %7s %13s %5s %6s %6s %6s\n", "K", "block",
                  "density", "input", "MT", "cores", "threads", "mean%", "p99.9%", "worst%", "late%",
-                 "missed/blocks", "over", "par%", "spin%", "taken");
+                 "missed/blocks", "over", "par%", "spin%", "sleeps");
     std::fflush (stdout);
 }
 
@@ -103,14 +106,28 @@ void SessionReport::printRealtimeRefused() const
 
 void SessionReport::add (const SessionOptions::Row& row, const Measurement& measurement)
 {
-    entries.push_back ({ row, measurement });
+    entries.push_back ({ row, measurement, std::nullopt });
+    printRow (row, densityText (row.density).toRawUTF8(), measurement);
+}
+
+void SessionReport::addStandIn (const SessionOptions::Row& row, const Measurement& measurement)
+{
+    for (auto& entry : entries)
+        if (sameSettings (entry.row, row))
+            entry.standIn = measurement;
+    printRow (row, "stand-in", measurement);
+}
+
+void SessionReport::printRow (const SessionOptions::Row& row, const char* density,
+                              const Measurement& measurement) const
+{
     std::printf ("%4d %6d %8s %11s %4s %7.3f %8d %7.1f %7.1f %8.1f %7.1f %6d/%-6d %5d %6.1f %6.2f %6lld\n",
-                 row.instances, row.blockSize, densityText (row.density).toRawUTF8(), inputText (row.input),
-                 switchText (row.multiThreading), measurement.coresUsed, measurement.threads,
-                 measurement.meanBlockPercent, measurement.blockPercent999, measurement.worstBlockPercent,
-                 measurement.worstLateStartPercent, measurement.missedDeadlines, measurement.blocks,
-                 measurement.overruns, measurement.parallelPercent, measurement.spinPercent,
-                 static_cast<long long> (measurement.takeOvers));
+                 row.instances, row.blockSize, density, inputText (row.input), switchText (row.multiThreading),
+                 measurement.coresUsed, measurement.threads, measurement.meanBlockPercent,
+                 measurement.blockPercent999, measurement.worstBlockPercent, measurement.worstLateStartPercent,
+                 measurement.missedDeadlines, measurement.blocks, measurement.overruns,
+                 measurement.parallelPercent, measurement.spinPercent,
+                 static_cast<long long> (measurement.callerSleeps));
     std::fflush (stdout);
 }
 
@@ -142,6 +159,8 @@ const SessionReport::Measurement* SessionReport::find (const SessionOptions::Row
 // and worst block). Sound against silence: what a silent instance still costs.
 void SessionReport::printRatios() const
 {
+    printStandIns();
+
     auto printedThreading = false;
     for (const auto& entry : entries)
     {
@@ -196,6 +215,34 @@ void SessionReport::printRatios() const
                          ? std::max (0.0, entry.measurement.coresUsed - floor) / soundBeyondFloor
                          : 0.0,
                      entry.measurement.meanBlockPercent / sound->meanBlockPercent);
+    }
+    std::fflush (stdout);
+}
+
+// Nimbra's missed deadlines beside those of a load that does the same work every block, at the
+// same mean load, measured right after it: what the machine misses on its own.
+void SessionReport::printStandIns() const
+{
+    auto printed = false;
+    for (const auto& entry : entries)
+    {
+        if (!entry.standIn.has_value())
+            continue;
+        if (!printed)
+        {
+            std::printf ("\nMissed deadlines against the stand-in at the same mean load\n%4s %6s %8s %11s %4s "
+                         "%7s %15s %6s %15s %6s\n",
+                         "K", "block", "density", "input", "MT", "mean%", "Nimbra missed", "over",
+                         "stand-in missed", "over");
+            printed = true;
+        }
+        const auto& nimbra = entry.measurement;
+        const auto& standIn = *entry.standIn;
+        std::printf ("%4d %6d %8s %11s %4s %7.1f %7d/%-7d %6d %7d/%-7d %6d\n", entry.row.instances,
+                     entry.row.blockSize, densityText (entry.row.density).toRawUTF8(),
+                     inputText (entry.row.input), switchText (entry.row.multiThreading),
+                     nimbra.meanBlockPercent, nimbra.missedDeadlines, nimbra.blocks, nimbra.overruns,
+                     standIn.missedDeadlines, standIn.blocks, standIn.overruns);
     }
     std::fflush (stdout);
 }

@@ -3,6 +3,7 @@
 #include "bench/session/PacedAudioThread.h"
 #include "bench/session/SessionOptions.h"
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -23,12 +24,12 @@ public:
         int missedDeadlines = 0;
         int overruns = 0;
         int blocks = 0;
-        // The render pool over the row, warm-up included: its jobs per instance block in percent
-        // (a split block runs two: its grains and its output stage), its workers' spinning in
-        // percent of the audio time, and the ranges the audio thread took over from a late worker.
+        // The render pool over the row, warm-up included: the instance blocks it split in
+        // percent, its workers' idle spinning in percent of the audio time, and how often the
+        // audio thread slept until a worker finished a range.
         double parallelPercent = 0.0;
         double spinPercent = 0.0;
-        juce::int64 takeOvers = 0;
+        juce::int64 callerSleeps = 0;
 
         static Measurement of (const PacedAudioThread::Result& result);
     };
@@ -39,6 +40,8 @@ public:
     // process. The silence table subtracts it, since it is no instance's cost.
     void addFloor (int blockSize, double coresUsed);
     void add (const SessionOptions::Row& row, const Measurement& measurement);
+    // The stand-in load measured right after a row, at that row's mean block.
+    void addStandIn (const SessionOptions::Row& row, const Measurement& measurement);
     void printRatios() const;
 
 private:
@@ -46,7 +49,11 @@ private:
     {
         SessionOptions::Row row;
         Measurement measurement;
+        std::optional<Measurement> standIn;
     };
+
+    void printRow (const SessionOptions::Row& row, const char* density, const Measurement& measurement) const;
+    void printStandIns() const;
 
     const Measurement* find (const SessionOptions::Row& row) const;
     double floorFor (int blockSize) const;

@@ -56,7 +56,6 @@ void AudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSample
 
 void AudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    const juce::SpinLock::ScopedLockType processing (processLock);
     const juce::ScopedNoDenormals noDenormals;
 
     const auto numSamples = buffer.getNumSamples();

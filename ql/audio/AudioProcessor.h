@@ -9,9 +9,10 @@ namespace ql
 // answers, the state blob, and a block wrapper that flushes denormals, slices the host
 // buffer into a main and a sidechain block and hands them to the concrete processor.
 //
-// Threads: prepareToPlay holds the prepare lock around prepare; processBlock holds the
-// process lock and only *tries* the prepare lock, writing silence instead of waiting when a
-// preparation runs. The per-block path allocates nothing.
+// Threads: prepareToPlay holds the prepare lock around prepare; processBlock only *tries* it,
+// writing silence instead of waiting when a preparation runs. A host never processes one
+// instance on two threads at once, so the block path takes no lock of its own. The per-block
+// path allocates nothing.
 class AudioProcessor : public juce::AudioProcessor, public AudioProcessorStateHolder, public Processor
 {
 public:
@@ -58,7 +59,6 @@ private:
     juce::dsp::AudioBlock<float> sidechainBlockOf (juce::AudioBuffer<float>& buffer) const;
 
     juce::SpinLock prepareLock;
-    juce::SpinLock processLock;
     juce::AudioPlayHead::PositionInfo lastPosition;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioProcessor)

@@ -1,5 +1,5 @@
-#include "engine/RenderWorkerPool.h"
 #include "engine/RenderCostModel.h"
+#include "engine/RenderWorkerPool.h"
 #include "tests/support/ProcessUsage.h"
 
 #include <gtest/gtest.h>
@@ -7,299 +7,231 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <optional>
 #include <thread>
+#include <utility>
 
 namespace
 {
-juce::int64 ticksOf (double seconds)
-{
-    return juce::Time::secondsToHighResolutionTicks (seconds);
-}
-
 void busyFor (double seconds)
 {
-    const auto until = juce::Time::getHighResolutionTicks() + ticksOf (seconds);
+    const auto until =
+        juce::Time::getHighResolutionTicks() + juce::Time::secondsToHighResolutionTicks (seconds);
     while (juce::Time::getHighResolutionTicks() < until)
     {
     }
 }
 
-// Records, per lane, which run last wrote each item, and how often each item was rendered.
-class MarkingJob : public RenderJob
+// Records how often each item of the current run was rendered, and whether a worker rendered it.
+// A worker's items take longer than the caller's, so a caller that returned without waiting for
+// them would find them unfinished.
+class CountingJob : public RenderJob
 {
 public:
     static constexpr int numItems = 8;
 
-    void renderItem (int item, Lane lane) noexcept override
+    void renderItem (int item) noexcept override
     {
-        busyFor (itemSeconds);
+        const auto onWorker = std::this_thread::get_id() != caller;
+        busyFor (onWorker ? workerItemSeconds : callerItemSeconds);
         const auto index = static_cast<size_t> (item);
-        (lane == Lane::worker ? workerLane : callerLane)[index] = run;
         renders[index].fetch_add (1, std::memory_order_relaxed);
-        if (lane == Lane::worker)
+        finishedRun[index] = run;
+        if (onWorker)
             workerItems.fetch_add (1, std::memory_order_relaxed);
     }
 
-    double itemSeconds = 20.0e-6;
+    static constexpr double callerItemSeconds = 20.0e-6;
+    static constexpr double workerItemSeconds = 200.0e-6;
+    std::thread::id caller;
     int run = 0;
-    std::array<int, numItems> workerLane {};
-    std::array<int, numItems> callerLane {};
     std::array<std::atomic<int>, numItems> renders {};
+    std::array<int, numItems> finishedRun {};
     std::atomic<int> workerItems { 0 };
 };
 
-// A host's audio thread: real-time, above the workers, and paced by a clock. It waits for
-// each period busily, since a sleeping test thread would wake up too late, too irregularly.
-class PacedCaller : public juce::Thread
+// The caller's items wait, without using the processor, until a worker has started on one; a
+// worker's item then sleeps for workerItemTime.
+class SleepingWorkerJob : public RenderJob
 {
 public:
-    explicit PacedCaller (RenderWorkerPool& renderPool)
-        : juce::Thread ("Paced caller")
-        , pool (renderPool)
+    void renderItem (int) noexcept override
     {
-    }
-
-    void run() override
-    {
-        auto release = std::chrono::steady_clock::now();
-        for (int block = 0; block < learningBlocks + measuredBlocks; ++block)
+        if (std::this_thread::get_id() != caller)
         {
-            if (block == learningBlocks)
-                wakeUpsBefore = pool.getStatistics().callerWakeUps;
-            release += period;
-            while (std::chrono::steady_clock::now() < release)
-            {
-            }
-            pool.wakeHelpers (pool.getNumWorkers());
-            busyFor (50.0e-6); // what a block does before its grains
-            ranAll = pool.run (job, MarkingJob::numItems, ticksOf (0.1)).has_value() && ranAll;
-            pool.release (job);
-        }
-        measuredWakeUps = pool.getStatistics().callerWakeUps - wakeUpsBefore;
-    }
-
-    static constexpr std::chrono::milliseconds period { 4 };
-    static constexpr int learningBlocks = 10;
-    static constexpr int measuredBlocks = 50;
-    RenderWorkerPool& pool;
-    MarkingJob job;
-    juce::int64 wakeUpsBefore = 0;
-    juce::int64 measuredWakeUps = 0;
-    bool ranAll = true;
-};
-
-// Two items, one for the caller and one for a worker: each thread waits in its item, without
-// using the processor, until the other has started on its own (a worker may have preempted the
-// caller that woke it). The caller's item then waits for the worker's to end, sleeps as long as
-// a long item takes and measures what the whole process used meanwhile.
-class LongCallerItemJob : public RenderJob
-{
-public:
-    void renderItem (int, Lane lane) noexcept override
-    {
-        if (lane == Lane::worker)
-        {
-            waitFor (callerStarted);
-            workerDone = true;
+            workerStarted = true;
+            std::this_thread::sleep_for (workerItemTime);
+            workerFinished = true;
             return;
         }
-        callerStarted = true;
-        if (!waitFor (workerDone))
-            return;
-        const auto before = ProcessUsage::cpuSeconds();
-        std::this_thread::sleep_for (callerItemTime);
-        processSecondsMeanwhile = ProcessUsage::cpuSeconds() - before;
-    }
-
-    static constexpr std::chrono::milliseconds callerItemTime { 100 };
-    std::optional<double> processSecondsMeanwhile;
-
-private:
-    static bool waitFor (const std::atomic<bool>& flag)
-    {
         constexpr std::chrono::seconds patience { 2 };
         const auto giveUp = std::chrono::steady_clock::now() + patience;
-        while (!flag.load() && std::chrono::steady_clock::now() < giveUp)
+        while (!workerStarted.load() && std::chrono::steady_clock::now() < giveUp)
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        return flag.load();
     }
 
-    std::atomic<bool> callerStarted { false };
-    std::atomic<bool> workerDone { false };
+    static constexpr std::chrono::milliseconds workerItemTime { 100 };
+    std::thread::id caller = std::this_thread::get_id();
+    std::atomic<bool> workerStarted { false };
+    std::atomic<bool> workerFinished { false };
 };
 
-// A job whose worker-lane items hold the worker until the test lets it go, and whose caller
-// items take long enough for a worker to claim an item meanwhile.
-class StuckWorkerJob : public RenderJob
+class NothingJob : public RenderJob
 {
 public:
-    void renderItem (int, Lane lane) noexcept override
-    {
-        if (lane == Lane::caller)
-        {
-            busyFor (callerItemSeconds);
-            return;
-        }
-        workerInside = true;
-        while (!letGo.load())
-            std::this_thread::yield();
-    }
-
-    static constexpr double callerItemSeconds = 0.05;
-    std::atomic<bool> workerInside { false };
-    std::atomic<bool> letGo { false };
+    void renderItem (int) noexcept override {}
 };
 } // namespace
 
-// Every item of every run is rendered exactly once, into the lane the pool names for it, and the
-// workers take a share.
-TEST (RenderWorkerPool, RendersEveryItemOnceIntoTheLaneItNames)
+// Two audio threads run jobs on the pool at once: every item of every run is rendered exactly
+// once and is finished when run returns, and the workers take a share.
+TEST (RenderWorkerPool, RendersEveryItemOnceBeforeRunReturnsForCallersAtOnce)
 {
     RenderWorkerPool pool;
     pool.start();
     if (pool.getNumWorkers() == 0)
         GTEST_SKIP() << "one hardware thread: no workers to share with";
 
-    MarkingJob job;
     constexpr int runs = 200;
-    for (job.run = 1; job.run <= runs; ++job.run)
+    constexpr int callers = 2;
+    std::array<CountingJob, callers> jobs;
+    std::array<std::string, callers> failures;
+    std::array<std::thread, callers> threads;
+    for (size_t c = 0; c < callers; ++c)
     {
-        for (auto& count : job.renders)
-            count = 0;
-        const auto answer = pool.run (job, MarkingJob::numItems, ticksOf (0.1));
-        ASSERT_TRUE (answer.has_value()) << "run " << job.run;
-        for (int item = 0; item < MarkingJob::numItems; ++item)
-        {
-            const auto index = static_cast<size_t> (item);
-            ASSERT_EQ (job.renders[index].load(), 1) << "run " << job.run << ", item " << item;
-            const auto& lane = job.laneOf (item) == RenderJob::Lane::worker ? job.workerLane : job.callerLane;
-            ASSERT_EQ (lane[index], job.run) << "run " << job.run << ", item " << item;
-        }
-        // A pool with free workers answers every job, and a finished job is free for the next run
-        // once no worker that found it in its slot can still look into it.
-        pool.release (job);
+        threads[c] = std::thread (
+            [&job = jobs[c], &failure = failures[c], &pool]
+            {
+                job.caller = std::this_thread::get_id();
+                for (job.run = 1; job.run <= runs && failure.empty(); ++job.run)
+                {
+                    for (auto& count : job.renders)
+                        count = 0;
+                    if (!pool.run (job, CountingJob::numItems))
+                        failure = "run " + std::to_string (job.run) + " refused";
+                    for (size_t item = 0; item < CountingJob::numItems && failure.empty(); ++item)
+                        if (job.renders[item].load() != 1 || job.finishedRun[item] != job.run)
+                            failure = "run " + std::to_string (job.run) + ", item " + std::to_string (item) +
+                                      ": rendered " + std::to_string (job.renders[item].load()) +
+                                      " times, last in run " + std::to_string (job.finishedRun[item]);
+                }
+            });
     }
-    EXPECT_GT (job.workerItems.load(), 0);
-    EXPECT_EQ (pool.getStatistics().jobs, runs);
-    EXPECT_EQ (pool.getStatistics().takeOvers, 0);
+    for (auto& thread : threads)
+        thread.join();
+
+    for (size_t c = 0; c < callers; ++c)
+        EXPECT_EQ (failures[c], "") << "caller " << c;
+    EXPECT_GT (jobs[0].workerItems.load() + jobs[1].workerItems.load(), 0);
+    EXPECT_EQ (pool.getStatistics().jobs, runs * callers);
 }
 
-// A worker descheduled (here: held) inside an item never holds the caller past the take-over
-// bound: the caller renders the item itself into its own lane, and until the late worker has
-// left, the job is not run on the pool again, so nothing the worker reads changes under it.
-TEST (RenderWorkerPool, TheCallerTakesOverTheItemOfAWorkerThatDoesNotFinish)
+// The caller waits for a worker's long item asleep, not spinning or yielding in a loop, and
+// returns only once that item is done.
+TEST (RenderWorkerPool, TheCallerSleepsWhileAWorkerFinishesItsItem)
 {
     RenderWorkerPool pool;
     pool.start();
     if (pool.getNumWorkers() == 0)
         GTEST_SKIP() << "one hardware thread: no workers to share with";
 
-    StuckWorkerJob job;
-    constexpr int numItems = 2;
-    const auto answer = pool.run (job, numItems, ticksOf (0.001));
-    ASSERT_TRUE (answer.has_value());
-    ASSERT_TRUE (job.workerInside.load())
-        << "no worker claimed an item within " << StuckWorkerJob::callerItemSeconds << " s";
-    EXPECT_EQ (job.laneOf (0), RenderJob::Lane::caller);
-    EXPECT_EQ (job.laneOf (1), RenderJob::Lane::caller);
-    EXPECT_EQ (pool.getStatistics().takeOvers, 1);
+    SleepingWorkerJob job;
+    const auto before = ProcessUsage::cpuSeconds();
+    ASSERT_TRUE (pool.run (job, 2));
+    const auto used = ProcessUsage::cpuSeconds() - before;
 
-    EXPECT_FALSE (job.isIdle());
-    EXPECT_FALSE (pool.run (job, numItems, ticksOf (0.001)).has_value());
-
-    job.letGo = true;
-    pool.release (job);
-    EXPECT_TRUE (job.isIdle());
-    job.letGo = false;
-    job.workerInside = false;
-    EXPECT_TRUE (pool.run (job, numItems, ticksOf (0.001)).has_value());
-    job.letGo = true;
-    pool.release (job);
+    ASSERT_TRUE (job.workerStarted.load()) << "no worker came within the caller's patience";
+    EXPECT_TRUE (job.workerFinished.load());
+    EXPECT_EQ (pool.getStatistics().callerSleeps, 1);
+    const auto waitSeconds = std::chrono::duration<double> (SleepingWorkerJob::workerItemTime).count();
+    EXPECT_LT (used, waitSeconds / 10.0);
 }
 
-// A worker that has rendered its item while the caller still renders the job's last one finds
-// nothing left to claim: it spins within its budget, then sleeps, rather than keep a core busy
-// until the caller is done.
-TEST (RenderWorkerPool, AWorkerWithNothingLeftToClaimLetsGoOfItsCoreWhileTheCallerFinishes)
+// A job of two items wakes one worker, however many sleep; and between jobs that come rarely the
+// workers sleep, so an idle pool uses next to no processor time.
+TEST (RenderWorkerPool, WakesOnlyTheWorkersAJobCanUseAndSleepsWhenIdle)
 {
+    constexpr int workers = 4;
     RenderWorkerPool pool;
-    pool.start();
-    if (pool.getNumWorkers() == 0)
-        GTEST_SKIP() << "one hardware thread: no workers to share with";
+    pool.start (workers);
+    ASSERT_EQ (pool.getNumWorkers(), workers);
 
-    // A run in which the two threads did not share the job (no worker came within the caller's
-    // patience, or a worker claimed both items) is repeated.
-    constexpr int attempts = 5;
-    constexpr double neverTakeOver = 10.0;
-    std::optional<double> processSeconds;
-    for (int attempt = 0; attempt < attempts && !processSeconds.has_value(); ++attempt)
+    NothingJob job;
+    constexpr int runs = 50;
+    constexpr auto pause = std::chrono::milliseconds (2);
+    for (int run = 0; run < runs; ++run)
     {
-        LongCallerItemJob job;
-        ASSERT_TRUE (pool.run (job, 2, ticksOf (neverTakeOver)).has_value());
-        pool.release (job);
-        processSeconds = job.processSecondsMeanwhile;
+        ASSERT_TRUE (pool.run (job, 2));
+        std::this_thread::sleep_for (pause);
     }
-    if (!processSeconds.has_value())
-        GTEST_SKIP() << "the caller and a worker never shared the job";
+    EXPECT_LE (pool.getStatistics().wakeUps, runs);
 
-    // A worker looping over the finished job would use about the whole wait.
-    const auto waitSeconds = std::chrono::duration<double> (LongCallerItemJob::callerItemTime).count();
-    EXPECT_LT (*processSeconds, waitSeconds / 10.0);
+    constexpr auto idle = std::chrono::milliseconds (200);
+    const auto before = ProcessUsage::cpuSeconds();
+    std::this_thread::sleep_for (idle);
+    EXPECT_LT (ProcessUsage::cpuSeconds() - before, std::chrono::duration<double> (idle).count() / 20.0);
 }
 
-// Blocks that announce their jobs at a steady pace find the worker awake: it set itself an alarm
-// before going to sleep, so the callers rarely pay for waking it. Without the alarm every block
-// here would wake it, since the pause between jobs is far longer than a worker spins.
-TEST (RenderWorkerPool, WorkersWakeThemselvesForJobsAnnouncedAtASteadyPace)
-{
-    RenderWorkerPool pool;
-    pool.start();
-    if (pool.getNumWorkers() == 0)
-        GTEST_SKIP() << "one hardware thread: no workers to share with";
-
-    PacedCaller caller (pool);
-    constexpr int aboveTheWorkers = 8;
-    if (!caller.startRealtimeThread (juce::Thread::RealtimeOptions {}.withPriority (aboveTheWorkers)))
-        GTEST_SKIP() << "real-time scheduling refused";
-    ASSERT_TRUE (caller.waitForThreadToExit (10000));
-
-    EXPECT_TRUE (caller.ranAll);
-    EXPECT_LT (caller.measuredWakeUps, PacedCaller::measuredBlocks / 2);
-}
-
-// Splitting pays only for enough work: nothing before the caller has timed a serial block, then
-// whatever saves more than the pool's answer time; a pool that answers slowly is avoided, and
-// tried again once the estimate has drifted back.
-TEST (RenderCostModel, SplitsOnlyWorkThatSavesMoreThanThePoolTakesToAnswer)
+// A block splits only once a serial block has shown what its grains cost, and only when they
+// would take the caller long enough alone; then into ranges of whole cache lines, at least one per
+// thread, small enough that waiting for one stays short. It goes on splitting only while split
+// blocks come out cheaper, trying the other path one block in exploreInterval.
+TEST (RenderCostModel, SplitsLongBlocksIntoAlignedRangesWhileSplittingPays)
 {
     constexpr double nanosecondsPerSample = 2.0;
-    constexpr double measuredWork = 100000.0;
+    const auto ticksFor = [] (double work, double factor = 1.0)
+    { return juce::Time::secondsToHighResolutionTicks (work * factor * nanosecondsPerSample * 1.0e-9); };
     constexpr int threads = 2;
-    const auto ticksFor = [] (double work) { return ticksOf (work * nanosecondsPerSample * 1.0e-9); };
+    constexpr double heavy = 131072.0; // "Density" 128, 512-sample blocks, stereo
 
     RenderCostModel model;
-    EXPECT_FALSE (model.pays (1.0e9, threads));
+    EXPECT_EQ (model.rangeLengthFor (1.0e9, 512, threads), 0);
+    model.rendered (100000.0, ticksFor (100000.0), false);
 
-    model.renderedSerially (measuredWork, ticksFor (measuredWork));
-    EXPECT_NEAR (static_cast<double> (model.ticksFor (measuredWork)),
-                 static_cast<double> (ticksFor (measuredWork)), 1.0);
-    EXPECT_TRUE (model.pays (131072.0, threads)); // "Density" 128, 512-sample blocks, stereo
-    EXPECT_FALSE (model.pays (131072.0, 1));
-    EXPECT_FALSE (model.pays (6144.0, threads)); // 12 voices, 256-sample blocks, stereo
+    struct Case
+    {
+        const char* name;
+        double work;
+        int numSamples;
+        int threads;
+        bool splits;
+    };
+    const Case cases[] = {
+        { "12 voices, 256 samples, stereo", 6144.0, 256, threads, false },
+        { "12 voices, 4096 samples, stereo", 98304.0, 4096, threads, true },
+        { "128 voices, 256 samples, stereo", 65536.0, 256, threads, true },
+        { "128 voices, 512 samples, stereo", heavy, 512, threads, true },
+        { "128 voices, 512 samples, one thread", heavy, 512, 1, false },
+        { "a block of one shortest range", heavy, RenderCostModel::minimumRangeSamples, threads, false },
+    };
+    for (const auto& c : cases)
+    {
+        const auto length = model.rangeLengthFor (c.work, c.numSamples, c.threads);
+        EXPECT_EQ (length > 0, c.splits) << c.name;
+        if (length == 0)
+            continue;
+        const auto ranges = (c.numSamples + length - 1) / length;
+        const auto rangeSeconds = c.work * nanosecondsPerSample * 1.0e-9 / ranges;
+        EXPECT_EQ (length % RenderCostModel::rangeAlignment, 0) << c.name;
+        EXPECT_GE (length, RenderCostModel::minimumRangeSamples) << c.name;
+        EXPECT_GE (ranges, c.threads) << c.name;
+        EXPECT_LE (rangeSeconds, 2.0 * RenderCostModel::itemSeconds) << c.name;
+    }
+
+    // Split blocks that cost more than serial ones stop the splitting but for the occasional
+    // try; once they cost less, splitting resumes but for the occasional serial block.
+    for (const auto& [factor, splitsExpected] : { std::pair { 1.5, false }, std::pair { 0.5, true } })
+    {
+        constexpr int blocks = 32 * RenderCostModel::exploreInterval;
+        for (int block = 0; block < blocks; ++block)
+            model.rendered (heavy, ticksFor (heavy, factor), true);
+        auto splits = 0;
+        for (int block = 0; block < blocks; ++block)
+            splits += model.rangeLengthFor (heavy, 512, threads) > 0 ? 1 : 0;
+        const auto others = splitsExpected ? blocks - splits : splits;
+        EXPECT_EQ (others, blocks / RenderCostModel::exploreInterval) << "split blocks at " << factor;
+    }
 
     // A serial block the audio thread spent mostly descheduled says little about the grains.
-    model.renderedSerially (6144.0, ticksOf (0.005));
-    EXPECT_FALSE (model.pays (6144.0, threads));
-
-    // The pool answers after 400 microseconds, again and again: the same block stays serial.
-    for (int block = 0; block < 40; ++block)
-        model.renderedInParallel (ticksOf (400.0e-6));
-    EXPECT_FALSE (model.pays (131072.0, threads));
-
-    auto refusals = 0;
-    while (!model.pays (131072.0, threads) && refusals < 10000)
-        ++refusals;
-    EXPECT_GT (refusals, 10);
-    EXPECT_LT (refusals, 10000);
+    model.rendered (6144.0, juce::Time::secondsToHighResolutionTicks (0.005), false);
+    EXPECT_EQ (model.rangeLengthFor (6144.0, 256, threads), 0);
 }

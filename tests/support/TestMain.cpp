@@ -1,7 +1,12 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+
+// Suites that open windows or use the message thread build this main with NIMBRA_TEST_GUI;
+// the engine's need the framework's core alone, and no display.
+#if NIMBRA_TEST_GUI
 #include <juce_events/juce_events.h>
+#endif
 
 namespace
 {
@@ -37,7 +42,7 @@ private:
 };
 } // namespace
 
-#if JUCE_LINUX
+#if NIMBRA_TEST_GUI && JUCE_LINUX
 namespace nimbra::test
 {
 void installX11ErrorTolerance();
@@ -46,12 +51,14 @@ void installX11ErrorTolerance();
 
 int main (int argc, char** argv)
 {
-#if JUCE_LINUX
+#if NIMBRA_TEST_GUI && JUCE_LINUX
     nimbra::test::installX11ErrorTolerance();
 #endif
     testing::InitGoogleTest (&argc, argv);
     const nimbra::test::TestEnvironment environment;
+#if NIMBRA_TEST_GUI
     const juce::ScopedJuceInitialiser_GUI juce;
+#endif
 
     // GoogleTest owns its listeners and deletes them at exit; the logger only borrows it.
     auto* recorder = new AssertionRecorder();

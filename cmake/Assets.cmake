@@ -26,7 +26,9 @@ set(nimbra_themed_art
     Delay_Strip.jpg Direction_Strip.jpg DelayWarp_Strip.jpg DryWet_Strip.jpg LoCut_Strip.jpg
     LoCutWindow_Strip.jpg HiCut_Strip.jpg HiCutWindow_Strip.jpg PreWidth_Strip.jpg
     InputLights_Strip.jpg OutputLights_Strip.jpg
-    BPM_off.jpg BPM_on.jpg SNAP_off.jpg SNAP_on.jpg)
+    BPM_off.jpg BPM_on.jpg SNAP_off.jpg SNAP_on.jpg
+    Freeze_off.jpg Freeze_on.jpg Undo_off.jpg Undo_on.jpg Redo_off.jpg Redo_on.jpg
+    Compare_off.jpg Compare_on.jpg Copy_off.jpg Copy_on.jpg)
 set(nimbra_unthemed_art
     LightMode.png DarkMode.png QL_LOGO_PURP_SHADOW_NIMBRA.png left.svg right.svg random.svg)
 

@@ -107,13 +107,51 @@ struct SnapButton
     const char* parameterId;
     const char* stem;
     const char* label;
+    const char* tooltip;
     Box bounds;
 };
 
 inline constexpr std::array<SnapButton, 2> snapButtons { {
-    { id::bpmSnap, "BPM", "BPM", { 708, 268, 46, 56 } },
-    { id::pitchSnap, "SNAP", "Pitch", { 766, 268, 44, 56 } },
+    { id::bpmSnap, "BPM", "BPM", "Snaps Delay Slider to BPM", { 708, 268, 46, 56 } },
+    { id::pitchSnap, "SNAP", "Pitch", "Snaps Pitch Slider to Semi-Tones", { 766, 268, 44, 56 } },
 } };
+
+// The other keys, each a pair of pictures "<theme>_<stem>_off_jpg" and "..._on_jpg" like the
+// switches: "Freeze", drawn large, and the keys of the editor's own actions, whose "on" picture
+// shows that they can act (undo, redo) or that set B is the current one (compare, copy).
+enum class KeyLook
+{
+    freeze,
+    undo,
+    redo,
+    compare,
+    copy
+};
+
+struct Key
+{
+    KeyLook look;
+    const char* stem;
+    // Printed on the panel under the key, or nullptr.
+    const char* label;
+    const char* tooltip;
+    Box bounds;
+};
+
+inline constexpr Key freezeKey { KeyLook::freeze,
+                                 "Freeze",
+                                 "Freeze",
+                                 "Freeze: the delay memory holds what it has, and the grains keep playing it",
+                                 { 841, 764, 108, 108 } };
+inline constexpr Key undoKey { KeyLook::undo, "Undo", nullptr, "Undo (Ctrl+Z)", { 1046, 856, 64, 46 } };
+inline constexpr Key redoKey { KeyLook::redo, "Redo", nullptr, "Redo (Ctrl+Shift+Z)", { 1118, 856, 64, 46 } };
+inline constexpr Key compareKey {
+    KeyLook::compare, "Compare", nullptr, "Switches between settings A and B", { 1470, 856, 128, 46 }
+};
+inline constexpr Key copyKey {
+    KeyLook::copy, "Copy", nullptr, "Copies the current settings to the other set", { 1606, 856, 64, 46 }
+};
+inline constexpr std::array<Key, 5> keys { freezeKey, undoKey, redoKey, compareKey, copyKey };
 
 // A column of lights, "<theme>_<stem>_Strip_jpg": meterFrames frames of the rectangle's size.
 struct Meter
@@ -128,7 +166,7 @@ inline constexpr std::array<Meter, 2> meters { inputMeter, outputMeter };
 
 inline constexpr Box themeButton { 1730, 10, 60, 60 };
 inline constexpr Box logoButton { 10, 10, 64, 64 };
-inline constexpr Box presetBar { 1046, 776, 624, 84 };
+inline constexpr Box presetBar { 1046, 760, 624, 84 };
 
 // The knob or switch bound to a parameter, or nullptr when the table has none.
 constexpr const Knob* findKnob (std::string_view parameterId)

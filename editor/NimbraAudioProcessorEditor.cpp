@@ -30,11 +30,21 @@ std::unique_ptr<juce::Drawable> drawableNamed (const char* resourceName)
     return juce::Drawable::createFromImageData (data.bytes, static_cast<size_t> (data.size));
 }
 
-ql::ui::FilmStrip lightSwitchPicture (const layout::SnapButton& button, bool on)
+// A switch's or key's picture in the light set, where the editor starts.
+template <typename Control>
+ql::ui::FilmStrip lightPicture (const Control& control, bool on)
 {
     return EditorPictures::picture (
-        EditorPictures::themed (EditorTheme::light, EditorPictures::switchName (button.stem, on)),
-        button.bounds);
+        EditorPictures::themed (EditorTheme::light, EditorPictures::switchName (control.stem, on)),
+        control.bounds);
+}
+
+template <typename Control>
+void showThemedPictures (ql::ui::ImageButton& button, const Control& control, EditorTheme theme)
+{
+    const auto off = EditorPictures::themed (theme, EditorPictures::switchName (control.stem, false));
+    const auto on = EditorPictures::themed (theme, EditorPictures::switchName (control.stem, true));
+    button.setImages (off.bytes, off.size, on.bytes, on.size);
 }
 
 ql::ui::FilmStrip plainPicture (const char* resourceName, const layout::Box& box)
@@ -66,10 +76,15 @@ NimbraAudioProcessorEditor::NimbraAudioProcessorEditor (NimbraAudioProcessor& ow
                  drawableNamed ("right_svg"))
     , knobs (makeKnobs (owner.getValueTreeState()))
     , bpmSnapButton (owner.getValueTreeState(), bpmSnapLayout.parameterId,
-                     lightSwitchPicture (bpmSnapLayout, false), lightSwitchPicture (bpmSnapLayout, true))
+                     lightPicture (bpmSnapLayout, false), lightPicture (bpmSnapLayout, true))
     , pitchSnapButton (owner.getValueTreeState(), pitchSnapLayout.parameterId,
-                       lightSwitchPicture (pitchSnapLayout, false),
-                       lightSwitchPicture (pitchSnapLayout, true))
+                       lightPicture (pitchSnapLayout, false), lightPicture (pitchSnapLayout, true))
+    , freezeButton (owner.getValueTreeState(), id::freeze, lightPicture (layout::freezeKey, false),
+                    lightPicture (layout::freezeKey, true))
+    , undoButton (lightPicture (layout::undoKey, false), lightPicture (layout::undoKey, true), false)
+    , redoButton (lightPicture (layout::redoKey, false), lightPicture (layout::redoKey, true), false)
+    , compareButton (lightPicture (layout::compareKey, false), lightPicture (layout::compareKey, true), false)
+    , copyButton (lightPicture (layout::copyKey, false), lightPicture (layout::copyKey, true), false)
     , themeButton (plainPicture ("LightMode_png", layout::themeButton),
                    plainPicture ("DarkMode_png", layout::themeButton), false)
     , logoButton (plainPicture ("QL_LOGO_PURP_SHADOW_NIMBRA_png", layout::logoButton),
@@ -84,8 +99,9 @@ NimbraAudioProcessorEditor::NimbraAudioProcessorEditor (NimbraAudioProcessor& ow
 
     addChildren();
     formatKnobs();
-    bpmSnapButton.setTooltip ("Snaps Delay Slider to BPM");
-    pitchSnapButton.setTooltip ("Snaps Pitch Slider to Semi-Tones");
+    bpmSnapButton.setTooltip (bpmSnapLayout.tooltip);
+    pitchSnapButton.setTooltip (pitchSnapLayout.tooltip);
+    freezeButton.setTooltip (layout::freezeKey.tooltip);
     logoButton.setClickingTogglesState (false);
     logoButton.onClick = [this] { showEditorMenu(); };
     installActions();
@@ -96,9 +112,22 @@ NimbraAudioProcessorEditor::NimbraAudioProcessorEditor (NimbraAudioProcessor& ow
     presetBar.setColour (juce::ComboBox::focusedOutlineColourId, juce::Colour (0x00000000));
     presetBar.setColour (juce::ComboBox::arrowColourId, juce::Colour (0x00ffffff));
     presetBar.onPresetLoaded = [this] { clearDelays(); };
+    presetBar.addMenuItems = [safeThis = juce::Component::SafePointer (this)] (juce::PopupMenu& menu)
+    {
+        menu.addItem ("Mix Lock", true, safeThis->processor.isMixLocked(),
+                      [safeThis]
+                      {
+                          if (safeThis != nullptr)
+                              safeThis->processor.setMixLocked (!safeThis->processor.isMixLocked());
+                      });
+    };
+    installKeys();
 
     restoreTheme();
     addAndMakeVisible (presetBar);
+    setWantsKeyboardFocus (true);
+    keepFocusFromClicks (*this);
+    addMouseListener (this, true);
     restoreSize();
     startTimer (meterRefreshMs);
 }
@@ -106,6 +135,7 @@ NimbraAudioProcessorEditor::NimbraAudioProcessorEditor (NimbraAudioProcessor& ow
 NimbraAudioProcessorEditor::~NimbraAudioProcessorEditor()
 {
     stopTimer();
+    processor.getPresetLibrary().removeListener (&processor.getHistory());
     setLookAndFeel (nullptr);
 }
 
@@ -119,9 +149,98 @@ void NimbraAudioProcessorEditor::addChildren()
     }
     for (auto& knob : knobs)
         knob->addToParent (*this);
-    for (auto* button : std::initializer_list<ql::ui::ImageButton*> { &bpmSnapButton, &pitchSnapButton,
-                                                                      &themeButton, &logoButton })
+    for (auto* button : std::initializer_list<ql::ui::ImageButton*> {
+             &bpmSnapButton, &pitchSnapButton, &freezeButton, &undoButton, &redoButton, &compareButton,
+             &copyButton, &themeButton, &logoButton })
         button->addToParent (*this);
+}
+
+// Undo and redo take back what the user did in the editor: each gesture a step, and a preset
+// load or a switch of the compared sets one step each. The compare keys switch between the
+// sets and copy the current one over the other.
+void NimbraAudioProcessorEditor::installKeys()
+{
+    for (auto* key : { &undoButton, &redoButton, &compareButton, &copyButton })
+        key->setClickingTogglesState (false);
+    undoButton.setTooltip (layout::undoKey.tooltip);
+    redoButton.setTooltip (layout::redoKey.tooltip);
+    compareButton.setTooltip (layout::compareKey.tooltip);
+
+    auto& history = processor.getHistory();
+    processor.getPresetLibrary().addListener (&history);
+    undoButton.onClick = [this]
+    {
+        processor.getHistory().undo();
+        updateKeys();
+    };
+    redoButton.onClick = [this]
+    {
+        processor.getHistory().redo();
+        updateKeys();
+    };
+    compareButton.onClick = [this]
+    {
+        processor.getHistory().record ([this] { processor.getABCompare().switchSets(); });
+        updateKeys();
+    };
+    copyButton.onClick = [this] { processor.getABCompare().copyToOther(); };
+    updateKeys();
+}
+
+void NimbraAudioProcessorEditor::updateKeys()
+{
+    const auto& history = processor.getHistory();
+    for (const auto& [key, available] :
+         { std::pair { &undoButton, history.canUndo() }, std::pair { &redoButton, history.canRedo() } })
+    {
+        key->showToggleState (available);
+        key->setEnabled (available);
+    }
+
+    const auto setB = processor.getABCompare().getCurrent() == ql::ABCompare::Slot::b;
+    compareButton.showToggleState (setB);
+    copyButton.showToggleState (setB);
+    copyButton.setTooltip (setB ? "Copies settings B to A" : "Copies settings A to B");
+}
+
+// Nothing in the editor takes the keyboard focus when clicked: keys go on reaching the host.
+// A text field that opens for typing takes it itself, and gives it back when it closes.
+void NimbraAudioProcessorEditor::keepFocusFromClicks (juce::Component& component)
+{
+    component.setMouseClickGrabsKeyboardFocus (false);
+    if (dynamic_cast<juce::Button*> (&component) != nullptr)
+        component.setWantsKeyboardFocus (false);
+    for (auto* child : component.getChildren())
+        keepFocusFromClicks (*child);
+}
+
+// A click leaves the focus with nobody, except with a text field opened for typing.
+void NimbraAudioProcessorEditor::mouseUp (const juce::MouseEvent&)
+{
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused != nullptr && (focused == this || isParentOf (focused)) &&
+        dynamic_cast<juce::TextEditor*> (focused) == nullptr)
+        focused->giveAwayKeyboardFocus();
+}
+
+// Only while the editor has the focus: otherwise the keys are the host's.
+bool NimbraAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
+{
+    const auto modifiers = key.getModifiers();
+    if (!hasKeyboardFocus (true) || !modifiers.isCommandDown())
+        return false;
+
+    const auto letter =
+        juce::CharacterFunctions::toUpperCase (static_cast<juce::juce_wchar> (key.getKeyCode()));
+    auto& history = processor.getHistory();
+    if (letter == 'Z' && !modifiers.isShiftDown())
+        history.undo();
+    else if (letter == 'Z' || letter == 'Y')
+        history.redo();
+    else
+        return false;
+    updateKeys();
+    return true;
 }
 
 ql::ui::MultiFilmStripSlider& NimbraAudioProcessorEditor::getKnob (std::string_view parameterId)
@@ -230,8 +349,10 @@ void NimbraAudioProcessorEditor::resized()
     logoButton.setScale (scale);
     for (auto& knob : knobs)
         knob->setScale (scale);
-    bpmSnapButton.setScale (scale);
-    pitchSnapButton.setScale (scale);
+    for (auto* button : { &bpmSnapButton, &pitchSnapButton, &freezeButton })
+        button->setScale (scale);
+    for (auto* key : { &undoButton, &redoButton, &compareButton, &copyButton })
+        key->setScale (scale);
     themeButton.setScale (scale);
 
     auto barBounds = layout::presetBar.toRectangle();
@@ -246,14 +367,13 @@ void NimbraAudioProcessorEditor::applyTheme()
     for (size_t i = 0; i < knobs.size(); ++i)
         knobs[i]->setFilmStrips (EditorPictures::knobStrips (theme, layout::knobs[i]));
 
-    for (auto [button, buttonLayout] :
-         { std::pair { &bpmSnapButton, &bpmSnapLayout }, std::pair { &pitchSnapButton, &pitchSnapLayout } })
-    {
-        const auto off =
-            EditorPictures::themed (theme, EditorPictures::switchName (buttonLayout->stem, false));
-        const auto on = EditorPictures::themed (theme, EditorPictures::switchName (buttonLayout->stem, true));
-        button->setImages (off.bytes, off.size, on.bytes, on.size);
-    }
+    showThemedPictures (bpmSnapButton, bpmSnapLayout, theme);
+    showThemedPictures (pitchSnapButton, pitchSnapLayout, theme);
+    showThemedPictures (freezeButton, layout::freezeKey, theme);
+    showThemedPictures (undoButton, layout::undoKey, theme);
+    showThemedPictures (redoButton, layout::redoKey, theme);
+    showThemedPictures (compareButton, layout::compareKey, theme);
+    showThemedPictures (copyButton, layout::copyKey, theme);
 
     const auto picture = EditorPictures::themed (theme, "Background_jpg");
     background.setImage (ql::ui::loadCachedImage (picture.bytes, picture.size));
@@ -263,6 +383,7 @@ void NimbraAudioProcessorEditor::applyTheme()
 void NimbraAudioProcessorEditor::timerCallback()
 {
     updateMeters();
+    updateKeys();
 }
 
 void NimbraAudioProcessorEditor::updateMeters()

@@ -31,6 +31,8 @@ inline constexpr const char* freeze = "Freeze";
 inline constexpr const char* theme = "Theme";
 inline constexpr const char* scale = "Scale";
 inline constexpr const char* multiThreading = "MultiThreading";
+// On, a preset load leaves "Dry-Wet" where it was.
+inline constexpr const char* mixLock = "MixLock";
 
 inline constexpr int numParameters = 21;
 } // namespace ParameterIds

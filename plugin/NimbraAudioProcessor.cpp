@@ -29,6 +29,8 @@ NimbraAudioProcessor::NimbraAudioProcessor()
 {
     setParametersAddedLater (parametersWhere (&ParameterTable::Entry::addedLater));
     presetLibrary.setParametersOutsidePresets (parametersWhere (&ParameterTable::Entry::performance));
+    presetLibrary.setParametersKeptOnLoad (
+        [this] { return isMixLocked() ? juce::StringArray { ParameterIds::dryWet } : juce::StringArray {}; });
 
     // Read once, as the instance is created; the voices keep the seed through every preparation.
     if (const auto grainSeed = nimbra::grainSeedFromEnvironment())
@@ -81,4 +83,21 @@ void NimbraAudioProcessor::clearDelays() noexcept
 void NimbraAudioProcessor::seedGenerators (std::uint32_t seed)
 {
     chain.seedGenerators (seed);
+}
+
+bool NimbraAudioProcessor::isMixLocked()
+{
+    return static_cast<bool> (getSettings().getWithDefault (ParameterIds::mixLock, false));
+}
+
+void NimbraAudioProcessor::setMixLocked (bool shouldLock)
+{
+    getSettings().set (ParameterIds::mixLock, shouldLock);
+}
+
+// The steps of the history lead back to values of the sound the state replaced.
+void NimbraAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    ql::AudioProcessor::setStateInformation (data, sizeInBytes);
+    history.clear();
 }

@@ -5,6 +5,7 @@
 #include "plugin/TailLength.h"
 #include "ql/audio/AudioProcessor.h"
 #include "ql/presets/ABCompare.h"
+#include "ql/presets/ParameterHistory.h"
 #include "ql/presets/PresetLibrary.h"
 
 #include <atomic>
@@ -54,6 +55,14 @@ public:
     ql::PresetLibrary& getPresetLibrary() noexcept { return presetLibrary; }
     // The two parameter sets the editor compares, saved with the state.
     ql::ABCompare& getABCompare() noexcept { return abCompare; }
+    // The editor's undo and redo, kept while the instance lives; a restored state forgets it.
+    ql::ParameterHistory& getHistory() noexcept { return history; }
+
+    // The per-user mix lock: while it is on, a preset load leaves "Dry-Wet" where it was.
+    bool isMixLocked();
+    void setMixLocked (bool shouldLock);
+
+    void setStateInformation (const void* data, int sizeInBytes) override;
 
 private:
     BlockChain chain;
@@ -64,6 +73,7 @@ private:
     std::atomic<double> sampleRate { 0.0 };
     ql::PresetLibrary presetLibrary;
     ql::ABCompare abCompare;
+    ql::ParameterHistory history { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NimbraAudioProcessor)
 };

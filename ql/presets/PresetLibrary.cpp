@@ -132,7 +132,11 @@ bool PresetLibrary::load (const juce::File& file)
 
     // Replacing the whole tree would set the parameters the file lacks to their defaults.
     removeParameters (*tree, outsidePresets);
+    if (keptOnLoad)
+        removeParameters (*tree, keptOnLoad());
     AudioProcessorStateHolder::addMissingParameterElements (*tree, parameters);
+
+    listeners.call ([] (Listener& l) { l.presetAboutToLoad(); });
 
     // Replacing the tree writes every loaded value into it: none of that is an edit.
     const auto wasListening = !listeners.isEmpty();

@@ -44,6 +44,8 @@ public:
     public:
         virtual ~Listener() = default;
 
+        // A preset is about to give the parameters its values.
+        virtual void presetAboutToLoad() {}
         // A preset became current and the parameters took its values.
         virtual void presetLoaded() = 0;
         // The current preset was deleted and none took its place.
@@ -84,6 +86,13 @@ public:
     void setParametersOutsidePresets (const juce::StringArray& parameterIds)
     {
         outsidePresets = parameterIds;
+    }
+
+    // The parameters a load leaves as they are at that moment, whatever the file holds; saves
+    // still write them.
+    void setParametersKeptOnLoad (std::function<juce::StringArray()> parameterIds)
+    {
+        keptOnLoad = std::move (parameterIds);
     }
 
     // Writes the parameters to the file (the framework's XML document: declaration, CR LF line
@@ -148,6 +157,7 @@ private:
     const Clock clock;
 
     juce::StringArray outsidePresets;
+    std::function<juce::StringArray()> keptOnLoad;
     juce::Array<juce::File> presetList;
     juce::String currentPresetPath;
     bool presetModified = false;

@@ -62,6 +62,13 @@ void ImageButton::setOnToggle (std::function<void()> action, bool callNow)
         action();
 }
 
+void ImageButton::showToggleState (bool on)
+{
+    setToggleState (on, juce::dontSendNotification);
+    showPictureForState();
+    lastState = on;
+}
+
 void ImageButton::addToParent (juce::Component& parent)
 {
     parent.addAndMakeVisible (*this);

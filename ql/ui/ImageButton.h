@@ -26,6 +26,10 @@ public:
     // at once when callNow is set, so the owner can apply the initial state.
     void setOnToggle (std::function<void()> action, bool callNow);
 
+    // Takes and shows a state without a click or the toggle action: for buttons whose state
+    // pictures something the owner keeps (what can be done now, which set is current).
+    void showToggleState (bool on);
+
     // Adds the button, then its picture above it.
     void addToParent (juce::Component& parent);
 

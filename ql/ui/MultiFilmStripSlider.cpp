@@ -208,8 +208,10 @@ void MultiFilmStripSlider::handleEntry()
     if (typed.containsAnyOf (digits))
     {
         const auto entered = static_cast<float> (typed.getDoubleValue()) / valueDisplay.getMultiplier();
-        // The slider clamps and snaps the value; the attachment passes it on to the parameter.
-        setValue (static_cast<double> (entered), juce::sendNotificationAsync);
+        // The slider clamps and snaps the value; the attachment passes it on to the parameter,
+        // as one gesture, so that hosts and the editor's undo see one edit.
+        const ScopedDragNotification typing (*this);
+        setValue (static_cast<double> (entered), juce::sendNotificationSync);
     }
 
     closeEntryField();

@@ -118,6 +118,11 @@ juce::PopupMenu PresetsMenu::createPresetMenu()
     menu.addItem ("Save", whileAlive ([] (PresetsMenu& bar) { bar.beginNaming(); }));
     menu.addItem ("Delete", library.canDeleteCurrent(), false,
                   whileAlive ([] (PresetsMenu& bar) { bar.confirmDelete(); }));
+    if (addMenuItems)
+    {
+        menu.addSeparator();
+        addMenuItems (menu);
+    }
     return menu;
 }
 

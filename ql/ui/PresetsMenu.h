@@ -32,6 +32,8 @@ public:
 
     // Run after every load, including the reload that ends a save.
     std::function<void()> onPresetLoaded;
+    // Adds the product's own items at the end of the preset menu, after a separator.
+    std::function<void (juce::PopupMenu&)> addMenuItems;
 
     // Rescans the folders and builds the menu the name area opens.
     juce::PopupMenu createPresetMenu();

@@ -2,6 +2,7 @@
 #include "editor/NimbraAudioProcessorEditor.h"
 #include "parameters/ParameterIds.h"
 #include "plugin/NimbraAudioProcessor.h"
+#include "tests/support/MessageLoop.h"
 #include "tests/support/ParameterHelpers.h"
 
 #include <gtest/gtest.h>
@@ -35,9 +36,74 @@ protected:
     void TearDown() override
     {
         editor.reset();
-        for (const auto* key : { id::theme, id::scale, id::multiThreading })
+        for (const auto* key : { id::theme, id::scale, id::multiThreading, id::mixLock })
             processor.getSettings().remove (key);
+        processor.getPresetLibrary().getPresetFolder (true).deleteRecursively();
     }
+
+    float value (const char* parameterId)
+    {
+        return processor.getValueTreeState().getRawParameterValue (parameterId)->load();
+    }
+
+    // A user preset that sets Dry-Wet and Density.
+    juce::File userPreset (const juce::String& name, float dryWet, float density)
+    {
+        const auto file = processor.getPresetLibrary().getPresetFolder (true).getChildFile (name + ".flavor");
+        file.replaceWithText ("<Parameters><PARAM id=\"Dry-Wet\" value=\"" + juce::String (dryWet) +
+                              "\"/><PARAM id=\"Density\" value=\"" + juce::String (density) +
+                              "\"/></Parameters>");
+        return file;
+    }
+
+    // Plays a few blocks of sound so the delay memory holds some.
+    void playSound()
+    {
+        processor.prepareToPlay (48000.0, blockSize);
+        for (int block = 0; block < 8; ++block)
+        {
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample (0, i, 0.5f);
+            processor.processBlock (buffer, midi);
+        }
+    }
+
+    // One silent block, in which the audio thread carries out a clear the editor asked for.
+    bool memoryIsSilentAfterABlock()
+    {
+        buffer.clear();
+        processor.processBlock (buffer, midi);
+        const auto& memory = processor.getChain().getEngine().getMemory().getBuffer();
+        return memory.getMagnitude (0, memory.getNumSamples()) == 0.0f;
+    }
+
+    // A mouse press and release through the window's peer, as the system delivers them, after
+    // a drag of dragY pixels.
+    void click (juce::Point<float> at, float dragY = 0.0f)
+    {
+        auto* peer = editor->getPeer();
+        ASSERT_NE (peer, nullptr);
+        const auto source = juce::MouseInputSource::InputSourceType::mouse;
+        const auto pressed = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+        peer->handleMouseEvent (source, at, {}, 0.0f, 0.0f, time += 100);
+        peer->handleMouseEvent (source, at, pressed, 0.0f, 0.0f, time += 100);
+        if (dragY != 0.0f)
+            for (int step = 1; step <= 4; ++step)
+                peer->handleMouseEvent (source,
+                                        at.translated (0.0f, dragY * static_cast<float> (step) / 4.0f),
+                                        pressed, 0.0f, 0.0f, time += 100);
+        peer->handleMouseEvent (source, at.translated (0.0f, dragY), {}, 0.0f, 0.0f, time += 100);
+    }
+
+    static juce::Point<float> centreOf (const juce::Component& component)
+    {
+        return component.getBounds().getCentre().toFloat();
+    }
+
+    static constexpr int blockSize = 256;
+    juce::AudioBuffer<float> buffer { 2, blockSize };
+    juce::MidiBuffer midi;
+    juce::int64 time = 0;
 
     NimbraAudioProcessorEditor& open()
     {
@@ -252,29 +318,6 @@ TEST_F (EditorTest, LogoMenuOffersVersionLinksTipsAndTheMultiThreadingSwitch)
     processor.getUpdateManager().updateAvailable = false;
 }
 
-TEST_F (EditorTest, LoadingAPresetClearsTheDelayMemory)
-{
-    processor.prepareToPlay (48000.0, 256);
-    juce::AudioBuffer<float> buffer (2, 256);
-    juce::MidiBuffer midi;
-    for (int block = 0; block < 8; ++block)
-    {
-        for (int i = 0; i < 256; ++i)
-            buffer.setSample (0, i, 0.5f);
-        processor.processBlock (buffer, midi);
-    }
-    const auto& memory = processor.getChain().getEngine().getMemory().getBuffer();
-    ASSERT_GT (memory.getMagnitude (0, memory.getNumSamples()), 0.0f);
-
-    auto& e = open();
-    ASSERT_TRUE (e.getPresetBar().onPresetLoaded);
-    e.getPresetBar().onPresetLoaded();
-    // The audio thread carries the clear action out at its next block.
-    buffer.clear();
-    processor.processBlock (buffer, midi);
-    EXPECT_EQ (memory.getMagnitude (0, memory.getNumSamples()), 0.0f);
-}
-
 TEST_F (EditorTest, OpensAndClosesRepeatedly)
 {
     for (int i = 0; i < 5; ++i)
@@ -284,4 +327,181 @@ TEST_F (EditorTest, OpensAndClosesRepeatedly)
         editor.reset();
     }
     EXPECT_EQ (processor.getActiveEditor(), nullptr);
+}
+
+// Each gesture is one step back and forth: a knob dragged from press to release, a click, a
+// typed value, a preset load and a switch of the compared sets.
+TEST_F (EditorTest, UndoAndRedoTakeBackEveryKindOfGesture)
+{
+    auto& e = open();
+    userPreset ("Sparse", 0.3f, 5.0f);
+    processor.getPresetLibrary().rescan();
+    processor.getABCompare().switchSets();
+    nimbra::test::setParameter (processor.getValueTreeState(), id::length, 0.5f);
+    processor.getABCompare().switchSets();
+
+    struct Gesture
+    {
+        const char* name;
+        const char* parameterId;
+        std::function<void()> make;
+    };
+    const Gesture gestures[] = {
+        { "a knob dragged", id::density,
+          [&e]
+          {
+              auto& knob = e.getKnob (id::density);
+              const juce::Slider::ScopedDragNotification drag (knob);
+              for (const auto grains : { 20.0, 40.0, 60.0 })
+                  knob.setValue (grains, juce::sendNotificationSync);
+          } },
+        { "a click", id::pitchSnap,
+          [&e] { e.getPitchSnapButton().setToggleState (true, juce::sendNotificationSync); } },
+        { "a typed value", id::feedback2,
+          [&e] { e.getKnob (id::feedback2).getEntryLabel().setText ("35", juce::sendNotificationSync); } },
+        { "a preset load", id::dryWet, [&e] { e.getPresetBar().getNextButton().onClick(); } },
+        { "a switch of the compared sets", id::length, [&e] { e.getCompareButton().onClick(); } },
+    };
+
+    for (const auto& gesture : gestures)
+    {
+        SCOPED_TRACE (gesture.name);
+        const auto before = value (gesture.parameterId);
+        gesture.make();
+        const auto after = value (gesture.parameterId);
+        ASSERT_NE (after, before);
+
+        e.updateKeys();
+        EXPECT_TRUE (e.getUndoButton().getToggleState());
+        e.getUndoButton().onClick();
+        EXPECT_EQ (value (gesture.parameterId), before);
+        EXPECT_TRUE (e.getRedoButton().getToggleState());
+        e.getRedoButton().onClick();
+        EXPECT_EQ (value (gesture.parameterId), after);
+    }
+
+    // Host automation is no gesture: undo goes past it to the last one.
+    nimbra::test::setParameter (processor.getValueTreeState(), id::pan, 0.1f);
+    e.getUndoButton().onClick();
+    EXPECT_EQ (value (id::pan), 0.1f);
+    EXPECT_EQ (value (id::length), 1.0f);
+}
+
+// The mouse never leaves the keyboard focus with the editor, so keys such as the space bar reach
+// the host; while the host gives the editor the focus, the shortcuts undo and redo.
+TEST_F (EditorTest, ClicksNeverKeepTheKeyboardFocusAndShortcutsWorkOnlyWithIt)
+{
+    auto& e = open();
+    e.addToDesktop (0);
+    e.setVisible (true);
+    const juce::KeyPress undoKeys { 'z', juce::ModifierKeys::commandModifier, 0 };
+    const juce::KeyPress redoKeys { 'z',
+                                    juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier,
+                                    0 };
+    const juce::KeyPress space { juce::KeyPress::spaceKey };
+
+    struct Click
+    {
+        const char* name;
+        juce::Component* target;
+        const char* parameterId;
+        float dragY;
+    };
+    const Click clicks[] = {
+        { "a switch", &e.getPitchSnapButton(), id::pitchSnap, 0.0f },
+        { "Freeze", &e.getFreezeButton(), id::freeze, 0.0f },
+        { "a knob, dragged", &e.getKnob (id::density), id::density, -30.0f },
+        { "the panel", &e, nullptr, 0.0f },
+    };
+    for (const auto& c : clicks)
+    {
+        SCOPED_TRACE (c.name);
+        e.grabKeyboardFocus();
+        ASSERT_TRUE (e.hasKeyboardFocus (true));
+        const auto before = c.parameterId != nullptr ? value (c.parameterId) : 0.0f;
+        click (c.target == &e ? juce::Point<float> (5.0f, 100.0f) : centreOf (*c.target), c.dragY);
+        EXPECT_FALSE (e.hasKeyboardFocus (true));
+        EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), nullptr);
+        if (c.parameterId != nullptr)
+        {
+            EXPECT_NE (value (c.parameterId), before);
+        }
+    }
+
+    const auto density = value (id::density);
+    EXPECT_FALSE (e.keyPressed (undoKeys));
+    EXPECT_EQ (value (id::density), density);
+
+    e.grabKeyboardFocus();
+    EXPECT_FALSE (e.keyPressed (space));
+    EXPECT_TRUE (e.keyPressed (undoKeys));
+    EXPECT_NE (value (id::density), density);
+    EXPECT_TRUE (e.keyPressed (redoKeys));
+    EXPECT_EQ (value (id::density), density);
+    e.removeFromDesktop();
+}
+
+// A preset load starts from a silent delay memory; a switch of the compared sets is a change of
+// settings only, and the sound in the memory plays on.
+TEST_F (EditorTest, APresetLoadClearsTheDelayMemoryAndASwitchOfSetsKeepsIt)
+{
+    userPreset ("Any", 0.5f, 20.0f);
+    playSound();
+    auto& e = open();
+    e.getCompareButton().onClick();
+    EXPECT_FALSE (memoryIsSilentAfterABlock());
+    e.getPresetBar().getNextButton().onClick();
+    EXPECT_TRUE (memoryIsSilentAfterABlock());
+}
+
+// With the mix lock on, a load from the menu, the arrows or the dice leaves Dry-Wet where it
+// is and takes everything else from the preset; saving still writes the current Dry-Wet.
+TEST_F (EditorTest, MixLockKeepsDryWetThroughMenuArrowsAndDice)
+{
+    auto& e = open();
+    const auto first = userPreset ("First", 0.2f, 30.0f);
+    userPreset ("Second", 0.3f, 40.0f);
+    nimbra::test::setParameter (processor.getValueTreeState(), id::dryWet, 0.9f);
+
+    const auto itemNamed = [] (const juce::PopupMenu& menu, const juce::String& text)
+    {
+        for (juce::PopupMenu::MenuItemIterator it { menu, true }; it.next();)
+            if (it.getItem().text == text)
+                return it.getItem();
+        ADD_FAILURE() << "no item " << text;
+        return juce::PopupMenu::Item();
+    };
+    auto lock = itemNamed (e.getPresetBar().createPresetMenu(), "Mix Lock");
+    EXPECT_FALSE (lock.isTicked);
+    lock.action();
+    EXPECT_TRUE (processor.isMixLocked());
+    EXPECT_TRUE (static_cast<bool> (processor.getSettings().getWithDefault (id::mixLock, false)));
+    EXPECT_TRUE (itemNamed (e.getPresetBar().createPresetMenu(), "Mix Lock").isTicked);
+
+    auto& bar = e.getPresetBar();
+    const std::pair<const char*, std::function<void()>> loads[] = {
+        { "menu", [&] { itemNamed (bar.createPresetMenu(), "First").action(); } },
+        { "right arrow", [&] { bar.getNextButton().onClick(); } },
+        { "left arrow", [&] { bar.getPreviousButton().onClick(); } },
+        { "dice", [&] { bar.getRandomButton().onClick(); } },
+    };
+    for (const auto& [name, load] : loads)
+    {
+        SCOPED_TRACE (name);
+        nimbra::test::setParameter (processor.getValueTreeState(), id::density, 100.0f);
+        load();
+        EXPECT_NE (value (id::density), 100.0f);
+        EXPECT_FLOAT_EQ (value (id::dryWet), 0.9f);
+    }
+
+    ASSERT_TRUE (processor.getPresetLibrary().save (first));
+    EXPECT_FLOAT_EQ (
+        static_cast<float> (
+            juce::parseXML (first)->getChildByAttribute ("id", id::dryWet)->getDoubleAttribute ("value")),
+        0.9f);
+
+    itemNamed (e.getPresetBar().createPresetMenu(), "Mix Lock").action();
+    EXPECT_FALSE (processor.isMixLocked());
+    itemNamed (bar.createPresetMenu(), "Second").action();
+    EXPECT_FLOAT_EQ (value (id::dryWet), 0.3f);
 }

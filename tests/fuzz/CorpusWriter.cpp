@@ -67,12 +67,13 @@ std::string hostStateAround (const std::string& pluginBlob)
     return HostileXml::binaryWrapper (text);
 }
 
-std::string settingsText (double scale, bool theme, bool multiThreading)
+std::string settingsText (double scale, bool theme, bool multiThreading, bool mixLock)
 {
     juce::XmlElement settings ("Settings");
     settings.setAttribute ("Scale", scale);
     settings.setAttribute ("Theme", theme ? 1 : 0);
     settings.setAttribute ("MultiThreading", multiThreading ? 1 : 0);
+    settings.setAttribute ("MixLock", mixLock ? 1 : 0);
     return HostileXml::encodedText (settings.toString().toStdString());
 }
 } // namespace
@@ -109,8 +110,8 @@ int main (int argc, char* argv[])
         std::cerr << "nimbra-fuzz-inputs: no presets in " << presetFolder.getFullPathName() << std::endl;
         return 1;
     }
-    settings = { settingsText (0.5, false, true), settingsText (0.75, true, false),
-                 settingsText (1.0, true, true) };
+    settings = { settingsText (0.5, false, true, false), settingsText (0.75, true, false, true),
+                 settingsText (1.0, true, true, false) };
 
     writeAll (output.getChildFile ("corpus/preset"), "seed", presets);
     writeAll (output.getChildFile ("corpus/state"), "seed", states);

@@ -3,6 +3,7 @@
 #include "BackgroundPainter.h"
 #include "ControlPainter.h"
 #include "IconPainter.h"
+#include "KeyPainter.h"
 #include "MeterPainter.h"
 #include "SnapButtonPainter.h"
 #include "StripRenderer.h"
@@ -34,6 +35,7 @@ void ArtGenerator::writeTheme (const ArtPalette& palette) const
                      controlStrip (palette, panel, picture));
     writeMeters (palette, panel);
     writeSnapButtons (palette, panel);
+    writeKeys (palette, panel);
 }
 
 void ArtGenerator::writeUnthemed() const
@@ -70,6 +72,21 @@ void ArtGenerator::writeMeters (const ArtPalette& palette, const juce::Image& pa
                                    [&] (juce::Graphics& g, juce::Rectangle<float> area, int frame)
                                    { painter.paint (g, area, MeterPainter::lightCount - frame); });
         writer.jpeg (palette.prefix + meter.stem + "_Strip.jpg", strip);
+    }
+}
+
+void ArtGenerator::writeKeys (const ArtPalette& palette, const juce::Image& panel) const
+{
+    const KeyPainter painter (palette, fonts);
+    for (const auto& key : EditorLayout::keys)
+    {
+        for (const auto on : { false, true })
+        {
+            const auto picture = StripRenderer::render (panel, key.bounds.toRectangle(), 1,
+                                                        [&] (juce::Graphics& g, juce::Rectangle<float> area,
+                                                             int) { painter.paint (g, area, key.look, on); });
+            writer.jpeg (palette.prefix + key.stem + (on ? "_on.jpg" : "_off.jpg"), picture);
+        }
     }
 }
 

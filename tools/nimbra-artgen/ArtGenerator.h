@@ -22,6 +22,7 @@ private:
                               const EditorLayout::StripPicture& picture) const;
     void writeMeters (const ArtPalette& palette, const juce::Image& panel) const;
     void writeSnapButtons (const ArtPalette& palette, const juce::Image& panel) const;
+    void writeKeys (const ArtPalette& palette, const juce::Image& panel) const;
 
     const ArtFonts& fonts;
     const ArtWriter& writer;

@@ -35,6 +35,10 @@ namespace
     constexpr int labelLineHeight = 20;
     constexpr int labelPadding = 6;
 
+    constexpr int keyCaptionGap = 14;
+    // The keys' faces sit a little above their pictures' middle (their shadows fall below).
+    constexpr int keyCaptionLift = 2;
+
     constexpr float socketCorner = 8.0f;
     constexpr float snapSocketSize = 36.0f;
     constexpr float switchShadowRadiusRatio = 0.2f;
@@ -68,6 +72,10 @@ juce::Image BackgroundPainter::paint() const
         paintControlSocket (g, picture);
         paintControlLabel (g, picture);
     }
+    for (const auto& key : EditorLayout::keys)
+        if (key.label != nullptr)
+            paintLabel (g, key.label, key.bounds.toRectangle(), labelHeight);
+    paintKeyCaptions (g);
     return image;
 }
 
@@ -150,6 +158,20 @@ void BackgroundPainter::paintSnapSockets (juce::Graphics& g) const
     g.setColour (palette.titleText);
     g.setFont (fonts.semiBold (titleHeight, titleTracking));
     g.drawText ("SNAP", PanelSections::snapCaption(), juce::Justification::centred, false);
+}
+
+// Between the history keys and the compare keys, a caption for each group, as over the snaps.
+void BackgroundPainter::paintKeyCaptions (juce::Graphics& g) const
+{
+    const auto row = EditorLayout::redoKey.bounds.toRectangle()
+                         .withLeft (EditorLayout::redoKey.bounds.toRectangle().getRight() + keyCaptionGap)
+                         .withRight (EditorLayout::compareKey.bounds.x - keyCaptionGap);
+    const auto line =
+        row.withSizeKeepingCentre (row.getWidth(), titleLineHeight).translated (0, -keyCaptionLift);
+    g.setColour (palette.titleText);
+    g.setFont (fonts.semiBold (titleHeight, titleTracking));
+    g.drawText ("HISTORY", line, juce::Justification::centredLeft, false);
+    g.drawText ("COMPARE", line, juce::Justification::centredRight, false);
 }
 
 void BackgroundPainter::paintMeterSockets (juce::Graphics& g) const

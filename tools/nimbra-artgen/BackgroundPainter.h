@@ -24,6 +24,7 @@ private:
     void paintControlSocket (juce::Graphics& g, const EditorLayout::StripPicture& picture) const;
     void paintControlLabel (juce::Graphics& g, const EditorLayout::StripPicture& picture) const;
     void paintSnapSockets (juce::Graphics& g) const;
+    void paintKeyCaptions (juce::Graphics& g) const;
     void paintMeterSockets (juce::Graphics& g) const;
     void paintThemeSwitchSocket (juce::Graphics& g) const;
     void paintPresetSlot (juce::Graphics& g) const;

@@ -15,7 +15,7 @@ namespace
     constexpr int captionInset = 20;
     constexpr int meterMidFrame = (EditorLayout::meterFrames - 1) / 2;
     constexpr int stripMidFrame = EditorLayout::stripPositions / 2;
-    constexpr int sheetHeight = 2 * (EditorLayout::designHeight + captionBandHeight);
+    constexpr int panelsHeight = 2 * (EditorLayout::designHeight + captionBandHeight);
     const juce::Colour bandColour { 0xff101215 };
     const juce::Colour captionColour { 0xffd8dde5 };
 
@@ -23,6 +23,14 @@ namespace
     constexpr int presetIconHeight = 32;
     constexpr int presetIconInset = 18;
     constexpr int dieGap = 14;
+
+    constexpr float tooltipHeight = 22.0f;
+    constexpr int tooltipPadding = 12;
+    constexpr int tooltipRowHeight = 40;
+    constexpr int tooltipRowGap = 8;
+    constexpr int tooltipNameWidth = 200;
+    constexpr int tooltipRows = EditorLayout::snapButtons.size() + EditorLayout::keys.size();
+    constexpr int tooltipBandHeight = tooltipRows * tooltipRowHeight + 2 * tooltipRowGap;
 
     juce::String resourceName (const juce::String& fileStem)
     {
@@ -67,12 +75,12 @@ namespace
 juce::Image ContactSheet::compose (Theme theme)
 {
     const juce::String prefix = theme == Theme::light ? "Light_" : "Dark_";
-    const Moment moments[] = { { 0, 0, true, "frame 0: maxima, meters full, snaps on" },
+    const Moment moments[] = { { 0, 0, true, "frame 0: maxima, meters full, switches and keys on" },
                                { stripMidFrame, meterMidFrame, false,
-                                 "frame 60: mid travel, meters half, snaps off" } };
+                                 "frame 60: mid travel, meters half, switches and keys off" } };
 
-    juce::Image sheet (juce::Image::RGB, EditorLayout::designWidth, sheetHeight, true,
-                       juce::SoftwareImageType());
+    juce::Image sheet (juce::Image::RGB, EditorLayout::designWidth,
+                       panelsHeight + captionBandHeight + tooltipBandHeight, true, juce::SoftwareImageType());
     juce::Graphics g (sheet);
     auto top = 0;
     for (const auto& moment : moments)
@@ -84,6 +92,9 @@ juce::Image ContactSheet::compose (Theme theme)
         paintPanel (g, prefix, theme, moment);
         top = band.getBottom() + EditorLayout::designHeight;
     }
+    const juce::Rectangle<int> band { 0, top, EditorLayout::designWidth, captionBandHeight };
+    paintCaption (g, band, prefix + "  tooltips");
+    paintTooltips (g, { 0, band.getBottom(), EditorLayout::designWidth, tooltipBandHeight });
     juce::ImageCache::releaseUnusedImages();
     return sheet;
 }
@@ -105,12 +116,50 @@ void ContactSheet::paintPanel (juce::Graphics& g, const juce::String& prefix, Th
     for (const auto& button : EditorLayout::snapButtons)
         drawFrame (g, prefix + button.stem + (moment.snapsOn ? "_on_jpg" : "_off_jpg"),
                    button.bounds.toRectangle(), 0);
+    for (const auto& key : EditorLayout::keys)
+        drawFrame (g, prefix + key.stem + (moment.snapsOn ? "_on_jpg" : "_off_jpg"), key.bounds.toRectangle(),
+                   0);
 
     const auto themeIcon = theme == Theme::light ? "LightMode_png" : "DarkMode_png";
     g.drawImageAt (image (themeIcon), EditorLayout::themeButton.x, EditorLayout::themeButton.y);
     g.drawImageAt (image (resourceName ("QL_LOGO_PURP_SHADOW_NIMBRA.png")), EditorLayout::logoButton.x,
                    EditorLayout::logoButton.y);
     paintPresetIcons (g);
+}
+
+// Below the panels: each switch's and key's tooltip in the tooltip's own look (black, bold,
+// outlined), after the control's name.
+void ContactSheet::paintTooltips (juce::Graphics& g, juce::Rectangle<int> area)
+{
+    std::vector<std::pair<juce::String, juce::String>> tips;
+    for (const auto& button : EditorLayout::snapButtons)
+        tips.emplace_back (juce::String (button.label) + " snap", button.tooltip);
+    for (const auto& key : EditorLayout::keys)
+        tips.emplace_back (key.stem, key.tooltip);
+
+    const auto nameFont =
+        juce::Font (juce::FontOptions (ql::style::Fonts::semiBold()).withHeight (captionHeight));
+    const auto tipFont = juce::Font (
+        juce::FontOptions (ql::style::Fonts::semiBold()).withHeight (tooltipHeight).withStyle ("Bold"));
+    auto rows = area.reduced (captionInset, tooltipRowGap);
+    for (const auto& [name, text] : tips)
+    {
+        auto row = rows.removeFromTop (tooltipRowHeight);
+        g.setColour (captionColour);
+        g.setFont (nameFont);
+        g.drawText (name, row.removeFromLeft (tooltipNameWidth), juce::Justification::centredLeft, false);
+
+        const auto width =
+            juce::roundToInt (juce::GlyphArrangement::getStringWidth (tipFont, text)) + 2 * tooltipPadding;
+        const auto box = row.withWidth (width).reduced (0, tooltipRowGap / 2);
+        g.setColour (juce::Colours::black);
+        g.fillRect (box);
+        g.setColour (captionColour);
+        g.drawRect (box);
+        g.setColour (juce::Colours::white);
+        g.setFont (tipFont);
+        g.drawText (text, box, juce::Justification::centred, false);
+    }
 }
 
 void ContactSheet::paintCaption (juce::Graphics& g, juce::Rectangle<int> band, const juce::String& text)

@@ -5,11 +5,11 @@ namespace nimbra::art
 const std::vector<PanelSections::Section>& PanelSections::sections()
 {
     static const std::vector<Section> table {
-        { "INPUT", { 78, 150, 120, 572 }, true },      { "GRAINS", { 214, 150, 792, 274 }, false },
-        { "SPREAD", { 1088, 150, 498, 246 }, false },  { "ECHO", { 232, 432, 1058, 252 }, false },
-        { "MIX", { 1316, 404, 270, 280 }, false },     { "OUTPUT", { 1602, 150, 120, 572 }, true },
-        { "FILTER", { 112, 730, 452, 192 }, false },   { "WIDTH", { 582, 730, 178, 192 }, false },
-        { "PRESETS", { 1030, 746, 656, 126 }, false },
+        { "INPUT", { 78, 150, 120, 572 }, true },     { "GRAINS", { 214, 150, 792, 274 }, false },
+        { "SPREAD", { 1088, 150, 498, 246 }, false }, { "ECHO", { 232, 432, 1058, 252 }, false },
+        { "MIX", { 1316, 404, 270, 280 }, false },    { "OUTPUT", { 1602, 150, 120, 572 }, true },
+        { "FILTER", { 112, 730, 452, 192 }, false },  { "WIDTH", { 582, 730, 178, 192 }, false },
+        { "MEMORY", { 778, 730, 234, 192 }, false },  { "PRESETS", { 1030, 730, 656, 192 }, false },
     };
     return table;
 }

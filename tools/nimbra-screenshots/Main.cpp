@@ -1,5 +1,6 @@
 // nimbra-screenshots: renders the real editor into PNG files, in both themes at the smallest
-// and the largest size, with a few knobs turned and levels on the meters.
+// and the largest size, with a few knobs turned, levels on the meters, the memory frozen, a step
+// to undo and set B current; and once more at the smallest size with a key's tooltip showing.
 
 #include "editor/EditorLayout.h"
 #include "editor/NimbraAudioProcessorEditor.h"
@@ -29,6 +30,7 @@ constexpr Setting settings[] = {
     { id::direction, 0.25f },   { id::delayWarp, 0.6f },     { id::dryWet, 0.55f },
     { id::hiPassFreq, 180.0f }, { id::loPassFreq, 6000.0f }, { id::preWidth, 1.4f },
     { id::inputGain, -6.0f },   { id::outputGain, 3.0f },    { id::pitchSnap, 1.0f },
+    { id::freeze, 1.0f },
 };
 
 constexpr float inputLevel = 0.5f;   // about -6 dB
@@ -45,9 +47,28 @@ void apply (NimbraAudioProcessor& processor)
     }
     processor.inputLevel = inputLevel;
     processor.outputLevel = outputLevel;
+
+    // Set B current (a copy of these settings), then a step that can be undone.
+    processor.getABCompare().copyToOther();
+    processor.getABCompare().switchSets();
+    auto* grains = processor.getValueTreeState().getParameter (id::density);
+    processor.getHistory().record ([grains]
+                                   { grains->setValueNotifyingHost (grains->convertTo0to1 (48.0f)); });
 }
 
-bool writeScreenshot (const juce::File& folder, bool dark, int width)
+// Shows the tooltip a resting mouse would bring up over the key.
+void showTooltip (juce::Component& editor, const EditorLayout::Key& key)
+{
+    for (auto* child : editor.getChildren())
+        if (auto* tooltips = dynamic_cast<juce::TooltipWindow*> (child))
+        {
+            const auto scale = static_cast<float> (editor.getWidth()) / EditorLayout::designWidth;
+            const auto centre = key.bounds.toRectangle().getCentre().toFloat() * scale;
+            tooltips->displayTip (editor.localPointToGlobal (centre.roundToInt()), key.tooltip);
+        }
+}
+
+bool writeScreenshot (const juce::File& folder, bool dark, int width, const EditorLayout::Key* tooltipKey)
 {
     const auto height = width * EditorLayout::designHeight / EditorLayout::designWidth;
     NimbraAudioProcessor processor;
@@ -59,10 +80,14 @@ bool writeScreenshot (const juce::File& folder, bool dark, int width)
     editor.setSize (width, height);
     // The meters follow the levels on the editor's timer; show them without waiting for it.
     editor.updateMeters();
+    editor.updateKeys();
+    if (tooltipKey != nullptr)
+        showTooltip (editor, *tooltipKey);
     const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
 
     const auto file = folder.getChildFile (juce::String ("Nimbra_") + (dark ? "Dark_" : "Light_") +
-                                           juce::String (width) + "x" + juce::String (height) + ".png");
+                                           juce::String (width) + "x" + juce::String (height) +
+                                           (tooltipKey != nullptr ? "_Tooltip" : "") + ".png");
     file.deleteFile();
     juce::FileOutputStream out (file);
     if (!out.openedOk() || !juce::PNGImageFormat().writeImageToStream (image, out))
@@ -81,9 +106,17 @@ int main (int argc, char* argv[])
     const juce::ScopedJuceInitialiser_GUI juce;
     folder.createDirectory();
 
+    struct Shot
+    {
+        int width;
+        const EditorLayout::Key* tooltip;
+    };
+    constexpr Shot shots[] = { { widths[0], nullptr },
+                               { widths[1], nullptr },
+                               { widths[0], &EditorLayout::freezeKey } };
     for (const auto dark : { false, true })
-        for (const auto width : widths)
-            if (!writeScreenshot (folder, dark, width))
+        for (const auto& shot : shots)
+            if (!writeScreenshot (folder, dark, shot.width, shot.tooltip))
             {
                 std::cerr << "nimbra-screenshots: cannot write into " << folder.getFullPathName()
                           << std::endl;

@@ -29,6 +29,14 @@ juce::File fileFrom (const juce::String& path)
     return juce::File::getCurrentWorkingDirectory().getChildFile (path);
 }
 
+// "ID=..." split at its last '=': IDs hold none, but may hold spaces.
+RenderOptions::Setting assignmentFrom (const juce::String& option, const juce::String& text, const char* form)
+{
+    if (!text.containsChar ('='))
+        fail (option + " takes " + form + ", not '" + text + "'");
+    return { text.upToLastOccurrenceOf ("=", false, false), text.fromLastOccurrenceOf ("=", false, false) };
+}
+
 bool isOption (const juce::String& argument)
 {
     return argument.startsWith ("--");
@@ -100,13 +108,10 @@ RenderOptions RenderOptions::parse (const juce::StringArray& arguments)
         else if (option == "--out-dir")
             options.outputFolder = fileFrom (reader.valueFor (option));
         else if (option == "--set")
-        {
-            const auto assignment = reader.valueFor (option);
-            if (!assignment.containsChar ('='))
-                fail ("--set takes ID=VALUE, not '" + assignment + "'");
-            options.settings.push_back ({ assignment.upToLastOccurrenceOf ("=", false, false),
-                                          assignment.fromLastOccurrenceOf ("=", false, false) });
-        }
+            options.settings.push_back (assignmentFrom (option, reader.valueFor (option), "ID=VALUE"));
+        else if (option == "--automate")
+            options.automations.push_back (
+                assignmentFrom (option, reader.valueFor (option), "ID=TIME:VALUE[,TIME:VALUE...]"));
         else if (option == "--sample-rate")
         {
             options.sampleRate = numberFrom (option, reader.valueFor (option), RenderLimits::minSampleRate,
@@ -156,8 +161,7 @@ juce::String RenderOptions::usage()
     text << "usage: nimbra-render [--plugin PATH.vst3] (--in IN | --demo) --out OUT [options]\n"
          << "       nimbra-render [--plugin PATH.vst3] --in IN... --out-dir DIR [options]\n"
          << "       nimbra-render [--plugin PATH.vst3] [--state FILE] [--preset FILE.flavor] [--set "
-            "ID=VALUE]... "
-            "--list-params\n"
+            "ID=VALUE]... [--automate ID=T:V,...]... --list-params\n"
          << "options:\n"
          << "  --in IN...          files, or folders (every audio file directly inside); several need "
             "--out-dir\n"
@@ -168,7 +172,11 @@ juce::String RenderOptions::usage()
             ".wav)\n"
          << "  --plugin PATH.vst3  default: " << PluginBundle::bundleName()
          << " beside this tool, then in the VST3 folders hosts scan (~/.vst3 first)\n"
-         << "  --set ID=VALUE      a parameter in its own units (IDs and ranges: --list-params)\n"
+         << "  --set ID=VALUE      a parameter in its own units (IDs, ranges and units: --list-params)\n"
+         << "  --automate ID=T:V[,T:V...]\n"
+         << "                      a parameter's values (as --set takes them) at times T in seconds, linear\n"
+         << "                      between them, held before the first and after the last; handed over at\n"
+         << "                      each block's start, as a host does. One per parameter, not also in --set\n"
          << "  --preset FILE       a .flavor preset, applied after --state and before --set\n"
          << "  --state FILE        a state saved with --save-state (or the plug-in's own state blob)\n"
          << "  --save-state FILE   the plug-in's state after the render (single renders only)\n"
@@ -183,14 +191,16 @@ juce::String RenderOptions::usage()
          << "  --seed N            reproducible grains, 0 to 4294967295: the same command and seed give the "
             "same\n"
          << "                      audio, and the same bytes but for a header field of RF64 and Ogg files\n"
-         << "  --list-params       the parameters with the values this command line would render with\n"
+         << "  --list-params       the parameters, their ranges and units, and the values this command line\n"
+         << "                      would start the render with\n"
          << "input: WAV, W64, RF64, AIFF, FLAC, Ogg Vorbis/Opus; mono or stereo; " << minSampleRate << " to "
          << maxSampleRate << " Hz\n"
          << "output format by the extension of OUT:\n"
          << OutputFormat::describeAll()
          << "exit codes: 0 done, 1 failed while rendering or writing, 2 refused the command line or an "
             "input,\n"
-         << "            130 interrupted (Ctrl-C), 143 stopped (SIGTERM); an output is replaced only by a complete\n"
+         << "            130 interrupted (Ctrl-C), 143 stopped (SIGTERM); an output is replaced only by a "
+            "complete\n"
          << "            render\n";
     return text;
 }

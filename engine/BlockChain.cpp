@@ -114,7 +114,8 @@ BlockChain::Levels BlockChain::processPiece (const juce::dsp::AudioBlock<float>&
     Levels levels;
     auto mainForGain = main;
     inputGain.process (juce::dsp::ProcessContextReplacing<float> { mainForGain });
-    levels.input = levelOf (mainBuffer, layout.inputChannels, numSamples);
+    // A block of zeros reads 0 on either meter, without a pass over it.
+    levels.input = hostSilent ? 0.0f : levelOf (mainBuffer, layout.inputChannels, numSamples);
 
     if (layout.outputChannels == stereo && main.getNumChannels() >= stereo)
         applyPreWidth (main, ramps.preWidth);
@@ -122,7 +123,9 @@ BlockChain::Levels BlockChain::processPiece (const juce::dsp::AudioBlock<float>&
     echo.process (main, settings.delay.samples, settings.echoFeedback);
     engine.process (main, wet, settings);
 
-    levels.output = levelOf (wetBuffer, layout.outputChannels, numSamples) * outputGain.getGainLinear();
+    levels.output = engine.producedSilence()
+                        ? 0.0f
+                        : levelOf (wetBuffer, layout.outputChannels, numSamples) * outputGain.getGainLinear();
 
     for (size_t channel = 0; channel < host.getNumChannels(); ++channel)
     {

@@ -6,6 +6,7 @@
 #include "ql/audio/StateIds.h"
 #include "ql/presets/PresetFile.h"
 #include "ql/xml/BoundedFile.h"
+#include "ql/xml/ExactName.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -49,7 +50,7 @@ juce::MemoryBlock PresetState::hostStateFor (const juce::File& presetFile)
     if (!presetFile.existsAsFile())
         throw ToolError { ToolError::badInput, "no preset file at " + presetFile.getFullPathName() };
     auto parameters = ql::PresetFile::parse (presetFile);
-    if (parameters == nullptr || !parameters->hasTagName (ids::parameters.toString()))
+    if (parameters == nullptr || !ql::xml::ExactName::matches (*parameters, ids::parameters.toString()))
         refuse (presetFile, "is not a Nimbra preset");
     if (const auto problem = SavedStateReader::problemWithValues (*parameters); problem.isNotEmpty())
         refuse (presetFile, problem);

@@ -25,10 +25,11 @@ public:
     {
         const auto& engine = fixture.getProcessor().getChain().getEngine();
         const auto& pool = engine.getPool();
-        for (int i = 0; i < pool.size(); ++i)
-            if (pool[i].getState() == Playing)
-                blocks.push_back (pool[i].describeBlock (fixture.getBlockSize(), numChannels));
         view = engine.getMemory().view();
+        for (int i = 0; i < pool.size(); ++i)
+            if (const auto& grain = pool[i]; grain.getState() == Playing && grain.soundLeft() > 0)
+                blocks.push_back (grain.describe (0, std::min (fixture.getBlockSize(), grain.soundLeft()),
+                                                  numChannels, view, engine.getMemory().getClock()));
     }
 
     // Renders every grain's block split into the given number of time ranges, one after the

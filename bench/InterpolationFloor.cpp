@@ -8,11 +8,12 @@ namespace
 // what is measured, not which samples are read.
 NIMBRA_ALWAYS_INLINE std::ptrdiff_t origin (const GrainBlock& grain, const DelayMemoryView& view) noexcept
 {
-    const auto first = static_cast<std::ptrdiff_t> (grain.position);
-    const auto last = static_cast<std::ptrdiff_t> (grain.position + grain.numSamples * grain.rate);
+    const auto first = static_cast<std::ptrdiff_t> (grain.positionAt (0));
+    const auto last = static_cast<std::ptrdiff_t> (grain.positionAt (grain.numSamples));
     const auto lowest = std::min (first, last) - 1;
     const auto highest = std::max (first, last) + 2;
-    return std::clamp (static_cast<std::ptrdiff_t> (view.base), -lowest, view.length - 1 - highest) - 1;
+    return std::clamp (static_cast<std::ptrdiff_t> (grain.memoryBase), -lowest, view.length - 1 - highest) -
+           1;
 }
 
 // Positions, phases and taps are staged per chunk, the fastest way found to feed the
@@ -61,8 +62,8 @@ NIMBRA_ALWAYS_INLINE void interpolateOnly (const GrainBlock& grain, const DelayM
     {
         float* outputs[] = { output.channels[0] + first,
                              output.channels[std::min (1, output.numChannels - 1)] + first };
-        interpolateChunk (reads, outputs, gains, grain.position + static_cast<double> (first) * grain.rate,
-                          grain.rate, std::min (GrainKernel::chunkSize, grain.numSamples - first));
+        interpolateChunk (reads, outputs, gains, grain.positionAt (first), grain.rate,
+                          std::min (GrainKernel::chunkSize, grain.numSamples - first));
     }
 }
 

@@ -17,8 +17,7 @@ constexpr int blocksForTail = 20000;
 constexpr double percent = 100.0;
 
 // Arguments: block size, density, 1 for the parallel path, grains (ProcessorFixture::Grains:
-// 0 short, 1 the defaults, 2 long), kernel, and 1 for offline rendering (0: playback, where the
-// grains a block asks for are drawn at its end instead of its start).
+// 0 short, 1 the defaults, 2 long), kernel.
 void processorBlock (benchmark::State& state)
 {
     const auto choice = static_cast<int> (state.range (4));
@@ -26,8 +25,8 @@ void processorBlock (benchmark::State& state)
         return;
     const nimbra::test::ScopedKernel kernel (KernelChoice::kernelFor (choice));
     ProcessorFixture fixture ({ static_cast<int> (state.range (0)), static_cast<float> (state.range (1)),
-                                state.range (2) != 0, static_cast<ProcessorFixture::Grains> (state.range (3)),
-                                state.range (5) != 0 });
+                                state.range (2) != 0,
+                                static_cast<ProcessorFixture::Grains> (state.range (3)) });
 
     // Only the block itself is timed, with the clock read around it: pausing the framework's
     // timer for the refill reads the process's CPU clock as well, which costs more than a
@@ -81,23 +80,20 @@ void processorBlockTail (benchmark::State& state)
 
 // The sweep, with the fastest kernel this processor runs.
 BENCHMARK (processorBlock)
-    ->ArgNames ({ "block", "density", "parallel", "grains", "kernel", "offline" })
-    ->ArgsProduct (
-        { { 64, 512 }, { 12, 64, 128 }, { 0, 1 }, { 0, 1, 2 }, { KernelChoice::fastest() }, { 1 } })
+    ->ArgNames ({ "block", "density", "parallel", "grains", "kernel" })
+    ->ArgsProduct ({ { 64, 512 }, { 12, 64, 128 }, { 0, 1 }, { 0, 1, 2 }, { KernelChoice::fastest() } })
     ->UseManualTime()
     ->Unit (benchmark::kMicrosecond);
 
-// Reference loop against both code paths, at the plug-in's heaviest setting, offline and in
-// playback.
+// Reference loop against both code paths, at the plug-in's heaviest setting.
 BENCHMARK (processorBlock)
     ->Name ("kernels")
-    ->ArgNames ({ "block", "density", "parallel", "grains", "kernel", "offline" })
+    ->ArgNames ({ "block", "density", "parallel", "grains", "kernel" })
     ->ArgsProduct ({ { 512 },
                      { 128 },
                      { 0, 1 },
                      { 0, 1, 2 },
-                     { KernelChoice::reference, KernelChoice::baseline, KernelChoice::avx512 },
-                     { 1, 0 } })
+                     { KernelChoice::reference, KernelChoice::baseline, KernelChoice::avx512 } })
     ->UseManualTime()
     ->Unit (benchmark::kMicrosecond);
 

@@ -43,9 +43,6 @@ ProcessorFixture::ProcessorFixture (const Settings& settings)
     : processor (std::make_unique<NimbraAudioProcessor>())
     , buffer (2, settings.blockSize)
 {
-    // Offline, grains are drawn at the block start; in playback at the block end, inside the
-    // timed block.
-    processor->setNonRealtime (settings.offline);
     processor->seedGenerators (grainSeed);
     processor->prepareToPlay (sampleRate, settings.blockSize);
     processor->multiThreading.store (settings.parallel, std::memory_order_relaxed);

@@ -5,7 +5,7 @@
 #include <memory>
 
 // A whole processor at 48 kHz stereo with typical grain settings, warmed up until every voice
-// of the chosen density plays, fed with noise block by block, rendering offline or in playback.
+// of the chosen density plays, fed with noise block by block.
 class ProcessorFixture
 {
 public:
@@ -26,8 +26,6 @@ public:
         float density = 128.0f;
         bool parallel = false;
         Grains grains = Grains::longGrains;
-        // Offline grains are drawn at the block start; in playback at its end.
-        bool offline = true;
     };
 
     explicit ProcessorFixture (const Settings& settings);

@@ -79,7 +79,10 @@ std::optional<BlockChain::Levels> BlockChain::process (const juce::dsp::AudioBlo
     for (size_t start = 0; start < host.getNumSamples(); start += pieceLength)
     {
         const auto length = std::min (pieceLength, host.getNumSamples() - start);
-        levels = processPiece (host.getSubBlock (start, length), hostSilent, settings,
+        auto pieceSettings = settings;
+        if (settings.hostSample.has_value())
+            pieceSettings.hostSample = *settings.hostSample + static_cast<std::int64_t> (start);
+        levels = processPiece (host.getSubBlock (start, length), hostSilent, pieceSettings,
                                ramps.shiftedBy (static_cast<int> (start)));
     }
     lastMix = settings.mix;

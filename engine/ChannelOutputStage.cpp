@@ -29,13 +29,10 @@ void ChannelOutputStage::prepare (const juce::dsp::ProcessSpec& spec)
     highPass.reset();
 }
 
-void ChannelOutputStage::process (const juce::dsp::AudioBlock<float>& channel) noexcept
+void ChannelOutputStage::filter (float* samples, int numSamples, bool snapAfter) noexcept
 {
-    auto* samples = channel.getChannelPointer (0);
-    const auto numSamples = static_cast<int> (channel.getNumSamples());
-    lowPass.process (samples, numSamples);
-    highPass.process (samples, numSamples);
-    dynamics.process (samples, numSamples);
+    lowPass.process (samples, numSamples, snapAfter);
+    highPass.process (samples, numSamples, snapAfter);
 }
 
 bool ChannelOutputStage::isAtRest() const noexcept

@@ -25,7 +25,10 @@ public:
 
     // spec describes the engine's block; the stage takes one channel of it.
     void prepare (const juce::dsp::ProcessSpec& spec);
-    void process (const juce::dsp::AudioBlock<float>& channel) noexcept;
+    // The filters over a stretch of samples in place (a state too small to matter is snapped to
+    // zero after it when snapAfter is set), then the dynamics over a block.
+    void filter (float* samples, int numSamples, bool snapAfter) noexcept;
+    void compress (float* samples, int numSamples) noexcept { dynamics.process (samples, numSamples); }
 
     bool isAtRest() const noexcept;
     // As process on numSamples samples of +0, which come out as +0, while at rest.

@@ -3,9 +3,9 @@
 #include <juce_dsp/juce_dsp.h>
 
 // One filter's cutoff on its way to a target: it moves linearly in octaves from where it was
-// when the target changed, covers any distance in the glide time whatever its size, in
-// block-sized steps, and stops exactly on the target. Each step that moves writes new
-// coefficients into the filter's existing set, so nothing is allocated.
+// when the target changed, covers any distance in the glide time whatever its size, in steps of
+// the length its caller takes them in, and stops exactly on the target. Each step that moves
+// writes new coefficients into the filter's existing set, so nothing is allocated.
 class CutoffGlide
 {
 public:

@@ -28,6 +28,7 @@ void DelayMemory::clear() noexcept
 void DelayMemory::advance (int numSamples) noexcept
 {
     const auto length = buffer.getNumSamples();
+    clock += numSamples;
     basePosition += numSamples;
     while (basePosition >= length)
         basePosition -= length;

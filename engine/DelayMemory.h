@@ -50,6 +50,9 @@ public:
     DelayMemoryView view() const noexcept;
     int getRecordLength() const noexcept { return recordLength; }
     int getBasePosition() const noexcept { return basePosition; }
+    // Every sample the memory has moved on by, since it was made: grains measure how far it has
+    // moved under them by it.
+    std::int64_t getClock() const noexcept { return clock; }
     const juce::AudioBuffer<float>& getBuffer() const noexcept { return buffer; }
 
 private:
@@ -70,6 +73,7 @@ private:
     juce::AudioBuffer<float> buffer;
     int recordLength = 0;
     int basePosition = 0;
+    std::int64_t clock = 0;
     // The newest positions written with zeros only, counted back from R - 1; the whole memory
     // once it reaches its length. Counted per block: a block with any sound counts none.
     int silentPositions = 0;

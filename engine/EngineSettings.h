@@ -5,14 +5,16 @@
 #include "parameters/ParameterIds.h"
 #include "parameters/ParameterTable.h"
 
+#include <cstdint>
+#include <optional>
+
 // Everything the block chain needs for one block, in the engine's own units. Whoever drives
 // the chain (the plug-in, a test, a benchmark) fills one of these per block from its
 // parameters and the host's transport; the chain and its voices read nothing else. Every field
 // starts at the parameter's default, except the delay, which depends on the sample rate.
 struct EngineSettings
 {
-    // What shapes each new grain. It travels with every grain request, so a grain is drawn with
-    // the values of the block that asked for it.
+    // What shapes each new grain: a grain is drawn with the values of the block it starts in.
     struct Grains
     {
         // Voices kept busy, 1 to 128.
@@ -50,11 +52,10 @@ struct EngineSettings
     // "Freeze": the recording holds what it has (nothing is recorded or fed back) and the grains
     // keep playing from it.
     bool freeze = ParameterTable::defaultOf (ParameterIds::freeze) != 0.0f;
-    // Where the host is within the delay period (DelayTime::phaseAt).
-    int syncPhase = 0;
-    // Offline, the grains a block requests are drawn at its start and play in it; in real time
-    // they are drawn at its end and play from the next block on.
-    bool offline = false;
+    // The host's position at the block's first sample, in samples, or none from a host that gives
+    // none: each grain follows where the host is within the delay period at its own first sample
+    // (DelayTime::phaseAt).
+    std::optional<std::int64_t> hostSample;
     // Lets a block split its grains over the render pool's threads where that pays.
     bool multiThreading = false;
 };

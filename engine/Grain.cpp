@@ -11,9 +11,11 @@ constexpr double fadeSeconds = 0.05;
 constexpr double semitonesPerOctave = 12.0;
 constexpr double centre = 0.5;
 
-// Keeps the reach check's corrected start at least two blocks (and a little) inside the memory.
-constexpr double reachBlocks = 2.0;
-constexpr double reachMargin = 5.0;
+// Where the reach check ends a grain it has to shorten: two pieces and a little inside the
+// recorded range, at either end.
+constexpr double reachMargin = 2.0 * Grain::maxPieceSamples + 5.0;
+// The random part of a reversed grain's start, at its widest "Delay-Warp": one piece.
+constexpr double reverseScatterSamples = Grain::maxPieceSamples;
 // The interpolator reads up to two positions past the read position: a held grain keeps them
 // at or before the newest held sample.
 constexpr double interpolationReach = 3.0;
@@ -30,22 +32,18 @@ int saturatingInt (double value) noexcept
 }
 } // namespace
 
-void Grain::prepare (double sampleRate, juce::uint32 maximumBlockSize,
-                     juce::uint64 memoryRecordLength) noexcept
+void Grain::prepare (double sampleRate, juce::uint64 memoryRecordLength) noexcept
 {
-    // What the voice played before is left as it was: a request and a draw replace all of it
-    // before the voice plays again.
+    // What the voice played before is left as it was: a draw replaces all of it before the
+    // voice plays again.
     state.store (Idle, std::memory_order_relaxed);
-    maxBlockSize = maximumBlockSize;
     fadeLength = sampleRate * fadeSeconds;
     recordLength = memoryRecordLength;
 }
 
-void Grain::request (const GrainRequest& values) noexcept
+void Grain::request() noexcept
 {
-    jassert (state.load (std::memory_order_relaxed) != Requested &&
-             state.load (std::memory_order_relaxed) != Playing);
-    requested = values;
+    jassert (state.load (std::memory_order_relaxed) == Idle);
     state.store (Requested, std::memory_order_relaxed);
 }
 
@@ -54,8 +52,14 @@ void Grain::release() noexcept
     state.store (Idle, std::memory_order_relaxed);
 }
 
-void Grain::draw (std::mt19937& generator) noexcept
+void Grain::draw (const GrainRequest& values, std::mt19937& generator, std::int64_t frame) noexcept
 {
+    jassert (state.load (std::memory_order_relaxed) == Requested ||
+             state.load (std::memory_order_relaxed) == Finished);
+    requested = values;
+    frameClock = frame;
+    played = 0;
+
     std::uniform_real_distribution<double> unit { 0.0, 1.0 };
     const auto& grains = requested.grains;
     const auto r1 = unit (generator);
@@ -70,15 +74,16 @@ void Grain::draw (std::mt19937& generator) noexcept
         semitonesPerOctave);
     const auto up = rate > 1.0;
 
-    // A reversed grain starts from where the host is within the delay period; a forward one
-    // somewhere inside the delay window.
+    // A reversed grain starts from where the host is within the delay period, but never closer
+    // to the present than any grain reads; a forward one somewhere inside the delay window.
     double offset = 0.0;
     if (r4 < static_cast<double> (grains.direction))
     {
         rate = -rate;
-        offset = static_cast<double> (static_cast<float> (2 * requested.syncPhase)) *
-                     static_cast<double> (1.0f - warp) +
-                 static_cast<double> (maxBlockSize) * r1 * static_cast<double> (warp);
+        offset = std::max (static_cast<double> (closestReadSamples),
+                           static_cast<double> (static_cast<float> (2 * requested.syncPhase)) *
+                                   static_cast<double> (1.0f - warp) +
+                               reverseScatterSamples * r1 * static_cast<double> (warp));
     }
     else
     {
@@ -88,16 +93,15 @@ void Grain::draw (std::mt19937& generator) noexcept
 
     startPosition =
         saturatingInt (static_cast<double> (static_cast<float> (recordLength) - static_cast<float> (offset)));
-    position = startPosition;
 
-    remaining = lengthFor (r2);
+    length = lengthFor (r2);
     if (up)
-        remaining = saturatingInt (remaining / std::abs (rate));
+        length = saturatingInt (length / std::abs (rate));
 
     if (requested.frozen)
-        keepWithinHeldRecording();
+        keepWithinHeldRecording (startPosition);
     else
-        keepWithinMovingRecording();
+        keepWithinMovingRecording (startPosition);
     amplitude = amplitudeFor (r1);
 
     const auto spread = (r5 - centre) * static_cast<double> (grains.stereoSpread) +
@@ -105,6 +109,14 @@ void Grain::draw (std::mt19937& generator) noexcept
     pan = juce::jlimit (0.0f, 1.0f, static_cast<float> (spread));
 
     state.store (Playing, std::memory_order_relaxed);
+    fitSlot();
+}
+
+void Grain::fitSlot() noexcept
+{
+    slotLength = std::max (length, shortestSlotSamples);
+    if (played >= slotLength)
+        state.store (Finished, std::memory_order_relaxed);
 }
 
 // A forward grain lasts between half the near delay and the far delay, a reversed one
@@ -123,45 +135,47 @@ int Grain::lengthFor (double r2) const noexcept
 // output sample while it records, and holds still while frozen. A grain that is playing when
 // the recording stops or starts again is checked afresh, since its way through the memory stays
 // the same but the recorded range around it does not.
-void Grain::keepWithinRecording (bool frozen) noexcept
+void Grain::keepWithinRecording (bool frozen, std::int64_t memoryClock) noexcept
 {
-    const auto before = remaining;
+    const auto before = length;
+    const auto now = getPosition() - static_cast<double> (memoryClock - frameClock);
     if (frozen)
-        keepWithinHeldRecording();
+        keepWithinHeldRecording (now);
     else
-        keepWithinMovingRecording();
-    remaining = std::min (remaining, before);
+        keepWithinMovingRecording (now);
+    length = std::min (length, before);
+    fitSlot();
 }
 
-// The read position moves by rate - 1 per output sample, the memory's moves coming in whole
-// blocks.
-void Grain::keepWithinMovingRecording() noexcept
+// The read position, now at relative position now, moves by rate - 1 per output sample. It
+// must end neither before the oldest recorded sample nor closer to the present than any grain
+// reads.
+void Grain::keepWithinMovingRecording (double now) noexcept
 {
-    const auto block = static_cast<double> (maxBlockSize);
     const auto record = static_cast<double> (recordLength);
-    const auto wholeBlocks = block - (remaining % static_cast<int> (maxBlockSize)) + remaining;
-    const auto reach = remaining * rate + position - wholeBlocks;
-    const auto margin = reachBlocks * block + reachMargin;
+    const auto left = static_cast<double> (length - played);
+    const auto reach = now + left * (rate - 1.0);
+    const auto closest = record - static_cast<double> (closestReadSamples);
 
-    if ((reach >= 0.0 && reach < record) || rate == 1.0)
+    if ((reach >= 0.0 && reach <= closest) || rate == 1.0)
         return;
 
-    const auto target = reach < margin ? margin : std::min (record - margin, reach);
-    remaining = saturatingInt ((target - position) / (rate - 1.0));
+    const auto target = reach < 0.0 ? reachMargin : record - reachMargin;
+    length = played + saturatingInt ((target - now) / (rate - 1.0));
 }
 
-// The read position moves by rate per output sample. A forward grain must not read past the
-// newest held sample, where the oldest audio follows; a reversed one must not leave the range a
-// moving grain keeps to either.
-void Grain::keepWithinHeldRecording() noexcept
+// The read position, now at relative position now, moves by rate per output sample. A forward
+// grain must not read past the newest held sample, where the oldest audio follows; a reversed
+// one must not leave the range a moving grain keeps to either.
+void Grain::keepWithinHeldRecording (double now) noexcept
 {
     const auto newest = static_cast<double> (recordLength) - interpolationReach;
-    const auto reach = position + remaining * rate;
+    const auto reach = now + static_cast<double> (length - played) * rate;
     if (reach >= 0.0 && reach <= newest)
         return;
 
     const auto target = reach < 0.0 ? 0.0 : newest;
-    remaining = saturatingInt ((target - position) / rate);
+    length = played + saturatingInt ((target - now) / rate);
 }
 
 float Grain::amplitudeFor (double r1) const noexcept
@@ -180,27 +194,27 @@ float Grain::amplitudeFor (double r1) const noexcept
     return static_cast<float> (top / static_cast<double> (bottom));
 }
 
-void Grain::shift (int numSamples) noexcept
-{
-    startPosition -= numSamples;
-    position -= numSamples;
-}
-
 void Grain::fadeOut() noexcept
 {
-    if (remaining > fadeLength)
-        remaining = static_cast<int> (fadeLength);
+    if (length - played > fadeLength)
+        length = played + static_cast<int> (fadeLength);
+    fitSlot();
 }
 
-GrainBlock Grain::describeBlock (int numSamples, int numChannels) const noexcept
+GrainBlock Grain::describe (int outputOffset, int numSamples, int numChannels, const DelayMemoryView& memory,
+                            std::int64_t memoryClock) const noexcept
 {
     GrainBlock block;
-    block.position = position;
-    block.rate = rate;
     block.startPosition = startPosition;
-    block.remaining = static_cast<double> (remaining);
+    block.rate = rate;
+    // The memory has moved on since the grain's frame: the frame's origin lies that far back.
+    const auto moved = (memoryClock - frameClock) % memory.length;
+    block.memoryBase = memory.indexOf (-moved);
+    block.firstSample = played;
+    block.length = static_cast<double> (length);
     block.fadeLength = fadeLength;
-    block.numSamples = samplesPlayedIn (numSamples);
+    block.outputOffset = outputOffset;
+    block.numSamples = numSamples;
 
     constexpr float unpannedGain = 0.5f;
     if (numChannels == 2)
@@ -212,22 +226,9 @@ GrainBlock Grain::describeBlock (int numSamples, int numChannels) const noexcept
     return block;
 }
 
-void Grain::finishBlock (const GrainBlock& block) noexcept
+void Grain::advance (int numSamples) noexcept
 {
-    advance (block.numSamples);
-}
-
-void Grain::skipBlock (int numSamples) noexcept
-{
-    advance (samplesPlayedIn (numSamples));
-}
-
-void Grain::advance (int samplesPlayed) noexcept
-{
-    remaining -= samplesPlayed;
-    position += samplesPlayed * rate;
-    if (remaining <= 0)
-    {
+    played += numSamples;
+    if (played >= slotLength)
         state.store (Finished, std::memory_order_relaxed);
-    }
 }

@@ -14,13 +14,12 @@ GrainEngine::GrainEngine (RenderWorkerPool& renderPool)
 void GrainEngine::prepare (const juce::dsp::ProcessSpec& spec)
 {
     const auto numChannels = static_cast<int> (spec.numChannels);
-    const auto maxBlockSize = static_cast<int> (spec.maximumBlockSize);
     const auto sampleRateInt = static_cast<int> (spec.sampleRate);
     sampleRate = static_cast<double> (sampleRateInt);
 
     mixer.prepare (numChannels);
     memory.prepare (numChannels, sampleRateInt);
-    pool.rebuild (sampleRateInt, maxBlockSize, memory.getRecordLength());
+    pool.rebuild (sampleRateInt, memory.getRecordLength());
     outputStage.prepare (spec, sampleRateInt);
 }
 
@@ -35,10 +34,35 @@ void GrainEngine::process (const juce::dsp::AudioBlock<float>& input,
         return;
     }
 
+    beginBlock (settings);
+    forEachPiece (static_cast<int> (input.getNumSamples()),
+                  [&] (int offset, int length)
+                  {
+                      const auto start = static_cast<size_t> (offset);
+                      const auto samples = static_cast<size_t> (length);
+                      processPiece (input.getSubBlock (start, samples), output.getSubBlock (start, samples),
+                                    settings, offset);
+                  });
+}
+
+template <typename Piece>
+void GrainEngine::forEachPiece (int numSamples, Piece&& piece) noexcept
+{
+    for (int offset = 0; offset < numSamples; offset += Grain::maxPieceSamples)
+        piece (offset, std::min (Grain::maxPieceSamples, numSamples - offset));
+}
+
+void GrainEngine::processPiece (const juce::dsp::AudioBlock<float>& input,
+                                const juce::dsp::AudioBlock<float>& output, const EngineSettings& settings,
+                                int offset) noexcept
+{
     const auto numSamples = static_cast<int> (input.getNumSamples());
-    beginBlock (numSamples, settings);
     if (!frozen)
+    {
+        memory.advance (numSamples);
         memory.record (input);
+    }
+    const auto piece = pieceOf (settings, offset, numSamples, static_cast<int> (output.getNumChannels()));
 
     // A silent recording gives every grain exact zeros to add onto an output cleared to +0: the
     // output stays +0 and the grains only move on. Through an output stage at rest +0 stays +0,
@@ -47,7 +71,7 @@ void GrainEngine::process (const juce::dsp::AudioBlock<float>& input,
     if (grainsSilent)
     {
         output.clear();
-        pool.skipBlock (numSamples);
+        pool.playPiece (piece, [] (int, const GrainBlock&) {});
     }
 
     if (grainsSilent && outputStage.isAtRest (output.getNumChannels()))
@@ -58,38 +82,43 @@ void GrainEngine::process (const juce::dsp::AudioBlock<float>& input,
     {
         outputSilent = false;
         if (!grainsSilent)
-            mixer.render (pool, memory.view(), output, settings.multiThreading);
+            mixer.render (pool, piece, output, settings.multiThreading);
         outputStage.process (output);
 
-        // The processed grains are written onto the positions this block's input was recorded
-        // at, so they are heard again through later grains. Adding zero times the grains would
-        // change nothing but the sign of a zero, which never reaches anyone (see DelayMemory).
+        // The processed grains are written onto the positions this piece's input was recorded
+        // at, so they are heard again through later grains (none of which reads this piece).
+        // Adding zero times the grains would change nothing but the sign of a zero, which never
+        // reaches anyone (see DelayMemory).
         if (settings.grains.feedback != 0.0f && !frozen)
             memory.addFeedback (output, settings.grains.feedback);
         output.multiplyBy (makeupGain);
     }
-    endBlock (settings);
 }
 
-// The voices' requests (and offline their draws), the filters' glides, and the memory moving
-// under the grains.
-void GrainEngine::beginBlock (int numSamples, const EngineSettings& settings) noexcept
+GrainPool::Piece GrainEngine::pieceOf (const EngineSettings& settings, int offset, int numSamples,
+                                       int numChannels) const noexcept
+{
+    GrainPool::Piece piece;
+    piece.request = { settings.grains,
+                      DelayWindow::of (settings.delay.seconds, settings.grains.delayWarp, sampleRate), 0,
+                      frozen };
+    piece.delay = settings.delay;
+    if (settings.hostSample.has_value())
+        piece.hostSample = *settings.hostSample + offset;
+    piece.numSamples = numSamples;
+    piece.numChannels = numChannels;
+    piece.memory = memory.view();
+    piece.memoryClock = memory.getClock();
+    return piece;
+}
+
+// The hold, the voices' requests and the filters' targets, all at the block's start.
+void GrainEngine::beginBlock (const EngineSettings& settings) noexcept
 {
     if (settings.freeze != frozen)
         holdRecording (settings.freeze);
-
-    const auto window = DelayWindow::of (settings.delay.seconds, settings.grains.delayWarp, sampleRate);
-    pool.requestVoices ({ settings.grains, window, settings.syncPhase, frozen });
-    if (settings.offline)
-        pool.drawRequested();
-
-    outputStage.glide (settings.lowPassHz, settings.highPassHz, numSamples);
-
-    // Frozen, the memory stands still: the grains read the same held audio however long it lasts.
-    if (frozen)
-        return;
-    memory.advance (numSamples);
-    pool.shiftPlaying (numSamples);
+    pool.requestVoices (settings.grains.density);
+    outputStage.setTargets (settings.lowPassHz, settings.highPassHz);
 }
 
 // A grain goes on along the same positions of the memory either way; only the recorded range
@@ -98,17 +127,9 @@ void GrainEngine::beginBlock (int numSamples, const EngineSettings& settings) no
 void GrainEngine::holdRecording (bool shouldHold) noexcept
 {
     frozen = shouldHold;
-    pool.keepPlayingWithinRecording (frozen);
+    pool.keepPlayingWithinRecording (frozen, memory.getClock());
     if (!frozen)
         memory.resumeAfterHold();
-}
-
-// In real time the voices this block asked for are drawn once its audio is done, and play from
-// the next block on.
-void GrainEngine::endBlock (const EngineSettings& settings) noexcept
-{
-    if (!settings.offline)
-        pool.drawRequested();
 }
 
 bool GrainEngine::canPassSilence (size_t numChannels) const noexcept
@@ -117,14 +138,21 @@ bool GrainEngine::canPassSilence (size_t numChannels) const noexcept
 }
 
 // What process does with a block of zeros here: recording zeros onto zeros changes nothing a
-// grain could read, and everything after it is passed over.
+// grain could read, and everything after it is passed over; the voices still go on drawing
+// their grains where they would.
 void GrainEngine::passSilence (size_t numChannels, int numSamples, const EngineSettings& settings) noexcept
 {
     jassert (canPassSilence (numChannels));
-    beginBlock (numSamples, settings);
-    pool.skipBlock (numSamples);
-    outputStage.passSilence (numChannels, numSamples);
-    endBlock (settings);
+    beginBlock (settings);
+    forEachPiece (numSamples,
+                  [&] (int offset, int length)
+                  {
+                      if (!frozen)
+                          memory.advance (length);
+                      pool.playPiece (pieceOf (settings, offset, length, static_cast<int> (numChannels)),
+                                      [] (int, const GrainBlock&) {});
+                      outputStage.passSilence (numChannels, length);
+                  });
 }
 
 void GrainEngine::clear() noexcept

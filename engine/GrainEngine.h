@@ -17,6 +17,12 @@ class RenderWorkerPool;
 // write-back into the recording, makeup gain). Frozen, the recording holds what it has and the
 // grains go on playing from it.
 //
+// With the same settings and input its output is the same at every block size, bit for bit:
+// voices draw their grains at the very sample they are due (GrainPool), the filters glide on
+// their own clock (WetOutputStage), and blocks are processed in pieces of at most
+// Grain::maxPieceSamples, which no grain reads less than a piece behind, so that every sample a
+// grain reads holds its recording and its "Feedback 2" write-back, whatever the block size.
+//
 // Threads: prepare and process run on the audio thread and never overlap; so does clear, which
 // the block chain calls when the user's clear action arrives. process allocates nothing and
 // takes no lock; it draws the grains it requests itself. seedGenerators may be called from any
@@ -64,9 +70,16 @@ public:
     float getHighPassCutoff() const noexcept { return outputStage.getHighPassCutoff(); }
 
 private:
-    void beginBlock (int numSamples, const EngineSettings& settings) noexcept;
+    void beginBlock (const EngineSettings& settings) noexcept;
     void holdRecording (bool shouldHold) noexcept;
-    void endBlock (const EngineSettings& settings) noexcept;
+    // Calls piece (offset, length) for the pieces of a block of numSamples.
+    template <typename Piece>
+    static void forEachPiece (int numSamples, Piece&& piece) noexcept;
+    void processPiece (const juce::dsp::AudioBlock<float>& input, const juce::dsp::AudioBlock<float>& output,
+                       const EngineSettings& settings, int offset) noexcept;
+    // What the voices see of the piece that starts offset samples into the block.
+    GrainPool::Piece pieceOf (const EngineSettings& settings, int offset, int numSamples,
+                              int numChannels) const noexcept;
 
     DelayMemory memory;
     GrainPool pool;

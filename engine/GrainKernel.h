@@ -5,8 +5,8 @@
 // that instantiate it once per instruction set; everything here is inlined into those.
 //
 // What makes vectorising it exact:
-// - positions come from position + i * step only where GrainBlock::plan() proved that equals
-//   the running sum p += rate; otherwise the running sum is kept, sample by sample;
+// - every sample's position, startPosition + j * rate, and windows depend on the grain's own
+//   sample count j alone, so samples are independent of each other;
 // - the window is evaluated only near the two fades, since it is exactly 1 elsewhere and
 //   1 * 1 * v equals v; likewise only the fade a sample lies in is evaluated, unless it lies
 //   in both;
@@ -102,21 +102,12 @@ struct Lane
     double gain;
 };
 
-NIMBRA_ALWAYS_INLINE void fillLinearPositions (const GrainBlock& grain, int first, int count,
-                                               double* positions) noexcept
+// The positions of the stretch's samples first to first + count - 1.
+NIMBRA_ALWAYS_INLINE void fillPositions (const GrainBlock& grain, int first, int count,
+                                         double* positions) noexcept
 {
     for (int i = 0; i < count; ++i)
-        positions[i] = grain.position + static_cast<double> (first + i) * grain.step;
-}
-
-NIMBRA_ALWAYS_INLINE void fillRunningPositions (double& running, double rate, int count,
-                                                double* positions) noexcept
-{
-    for (int i = 0; i < count; ++i)
-    {
-        positions[i] = running;
-        running += rate;
-    }
+        positions[i] = grain.positionAt (first + i);
 }
 
 // k = trunc(p) and z = p - k - 0.5; trunc through int equals the plain loop's trunc through
@@ -154,33 +145,32 @@ enum class Fades
 };
 
 template <Fades fades>
-NIMBRA_ALWAYS_INLINE void fillWindows (const GrainBlock& grain, Scratch& scratch, int count) noexcept
+NIMBRA_ALWAYS_INLINE void fillWindows (const GrainBlock& grain, Scratch& scratch, int first,
+                                       int count) noexcept
 {
-    const auto p0 = grain.position;
     for (int i = 0; i < count; ++i)
     {
-        const auto p = scratch.positions[i];
+        const auto sinceStart = grain.sampleAt (first + i);
         if constexpr (fades == Fades::fadeIn)
         {
-            scratch.windows[i] = window ((p - grain.startPosition) / grain.rate, grain.fadeLength);
+            scratch.windows[i] = window (sinceStart, grain.fadeLength);
         }
         else if constexpr (fades == Fades::fadeOut)
         {
-            scratch.windows[i] = window (grain.remaining - (p - p0) / grain.rate, grain.fadeLength);
+            scratch.windows[i] = window (grain.length - sinceStart, grain.fadeLength);
         }
         else
         {
-            const auto sinceStart = (p - grain.startPosition) / grain.rate;
-            const auto untilEnd = grain.remaining - (p - p0) / grain.rate;
+            const auto untilEnd = grain.length - sinceStart;
             scratch.windows[i] = window (untilEnd, grain.fadeLength) * window (sinceStart, grain.fadeLength);
         }
     }
 }
 
 // Reads are monotonic in the chunk, so its first and last index bound all of them. If they all
-// fall in one turn of the circular memory (this one, the next or the previous), one origin
-// serves every read of the chunk; only a chunk that straddles the memory's end needs the
-// wrap per read.
+// fall in one turn of the circular memory (a long grain's coordinates may lie several turns
+// on), one origin serves every read of the chunk; only a chunk that straddles the memory's end
+// needs the wrap per read.
 template <typename Index>
 NIMBRA_ALWAYS_INLINE bool findOrigin (const DelayMemoryView& view, const Index* indices, int count,
                                       std::ptrdiff_t& origin) noexcept
@@ -191,9 +181,10 @@ NIMBRA_ALWAYS_INLINE bool findOrigin (const DelayMemoryView& view, const Index* 
     const auto length = static_cast<std::ptrdiff_t> (view.length);
     const auto lowest = base + std::min (a, b) - 1;
     const auto highest = base + std::max (a, b) + taps - 2;
-    const auto turn = lowest >= length ? -length : (lowest < 0 ? length : 0);
+    const auto turns = lowest >= 0 ? lowest / length : -((length - 1 - lowest) / length);
+    const auto turn = -turns * length;
     origin = base + turn - 1;
-    return lowest + turn >= 0 && highest + turn < length;
+    return highest + turn < length;
 }
 
 template <int numLanes, typename Index>
@@ -263,7 +254,8 @@ NIMBRA_ALWAYS_INLINE void renderChannels (const GrainBlock& grain, const DelayMe
         for (int lane = 0; lane < numLanes; ++lane)
         {
             const auto c = channel + lane;
-            lanes[lane] = { view.channels[std::min (c, view.numChannels - 1)], output.channels[c] + first,
+            lanes[lane] = { view.channels[std::min (c, view.numChannels - 1)],
+                            output.channels[c] + grain.outputOffset + first,
                             static_cast<double> (grain.gainFor (c)) };
         }
         if (numLanes == maxLanes)
@@ -275,17 +267,14 @@ NIMBRA_ALWAYS_INLINE void renderChannels (const GrainBlock& grain, const DelayMe
 
 template <Fades fades>
 NIMBRA_ALWAYS_INLINE void renderChunk (const GrainBlock& grain, const DelayMemoryView& view,
-                                       const Output& output, Scratch& scratch, double& running, int first,
-                                       int count, bool narrow) noexcept
+                                       const Output& output, Scratch& scratch, int first, int count,
+                                       bool narrow) noexcept
 {
-    if (grain.linearPositions)
-        fillLinearPositions (grain, first, count, scratch.positions);
-    else
-        fillRunningPositions (running, grain.rate, count, scratch.positions);
+    fillPositions (grain, first, count, scratch.positions);
 
     constexpr auto faded = fades != Fades::none;
     if constexpr (faded)
-        fillWindows<fades> (grain, scratch, count);
+        fillWindows<fades> (grain, scratch, first, count);
 
     if (narrow)
     {
@@ -301,31 +290,29 @@ NIMBRA_ALWAYS_INLINE void renderChunk (const GrainBlock& grain, const DelayMemor
 
 template <Fades fades>
 NIMBRA_ALWAYS_INLINE void renderSegment (const GrainBlock& grain, const DelayMemoryView& view,
-                                         const Output& output, Scratch& scratch, double& running, int from,
-                                         int to, bool narrow) noexcept
+                                         const Output& output, Scratch& scratch, int from, int to,
+                                         bool narrow) noexcept
 {
     for (int first = from; first < to; first += chunkSize)
-        renderChunk<fades> (grain, view, output, scratch, running, first, std::min (chunkSize, to - first),
-                            narrow);
+        renderChunk<fades> (grain, view, output, scratch, first, std::min (chunkSize, to - first), narrow);
 }
 
-// Adds output samples [from, to) of the grain's block into output. Several threads may render
-// disjoint ranges of the same block; each sample then sees the same arithmetic as in one pass.
-NIMBRA_ALWAYS_INLINE void renderRange (const GrainBlock& grain, const DelayMemoryView& view,
+// Adds the output samples [from, to) that the grain's stretch covers into output. Several
+// threads may render disjoint ranges of the same output; each sample then sees the same
+// arithmetic as in one pass.
+NIMBRA_ALWAYS_INLINE void renderRange (const GrainBlock& grain, const DelayMemoryView& memory,
                                        const Output& output, int from, int to) noexcept
 {
-    to = std::min (to, grain.numSamples);
+    // From here on, sample indices count within the stretch.
+    from = std::max (from - grain.outputOffset, 0);
+    to = std::min (to - grain.outputOffset, grain.numSamples);
     if (from >= to)
         return;
 
-    // Without a linear step, a range that starts later continues the one running sum.
-    auto running = grain.position;
-    if (!grain.linearPositions)
-        for (int i = 0; i < from; ++i)
-            running += grain.rate;
+    auto view = memory;
+    view.base = grain.memoryBase;
 
-    const auto reach = std::max (std::abs (grain.position + static_cast<double> (from) * grain.rate),
-                                 std::abs (grain.position + static_cast<double> (to) * grain.rate));
+    const auto reach = std::max (std::abs (grain.positionAt (from)), std::abs (grain.positionAt (to)));
     const auto narrow = reach < narrowPositionLimit;
 
     // Up to the first boundary only the fade-in can apply, past the second only the fade-out;
@@ -333,11 +320,11 @@ NIMBRA_ALWAYS_INLINE void renderRange (const GrainBlock& grain, const DelayMemor
     Scratch scratch;
     const auto first = std::clamp (std::min (grain.fadeInEnd, grain.fadeOutStart), from, to);
     const auto second = std::clamp (std::max (grain.fadeInEnd, grain.fadeOutStart), first, to);
-    renderSegment<Fades::fadeIn> (grain, view, output, scratch, running, from, first, narrow);
+    renderSegment<Fades::fadeIn> (grain, view, output, scratch, from, first, narrow);
     if (grain.fadeInEnd <= grain.fadeOutStart)
-        renderSegment<Fades::none> (grain, view, output, scratch, running, first, second, narrow);
+        renderSegment<Fades::none> (grain, view, output, scratch, first, second, narrow);
     else
-        renderSegment<Fades::both> (grain, view, output, scratch, running, first, second, narrow);
-    renderSegment<Fades::fadeOut> (grain, view, output, scratch, running, second, to, narrow);
+        renderSegment<Fades::both> (grain, view, output, scratch, first, second, narrow);
+    renderSegment<Fades::fadeOut> (grain, view, output, scratch, second, to, narrow);
 }
 } // namespace GrainKernel

@@ -10,16 +10,15 @@ GrainMixer::GrainMixer (RenderWorkerPool& pool)
 
 void GrainMixer::prepare (int numChannels)
 {
-    activeGrains.reserve (GrainPool::grainCount);
-    activeBlocks.reserve (GrainPool::grainCount);
+    activeBlocks.reserve (static_cast<size_t> (maxStretches));
     outputChannels.assign (static_cast<size_t> (numChannels), nullptr);
 }
 
-void GrainMixer::render (GrainPool& pool, const DelayMemoryView& blockMemory,
+void GrainMixer::render (GrainPool& pool, const GrainPool::Piece& piece,
                          const juce::dsp::AudioBlock<float>& output, bool multiThreading) noexcept
 {
     output.clear();
-    memory = blockMemory;
+    memory = piece.memory;
     blockLength = static_cast<int> (output.getNumSamples());
     const auto numChannels = static_cast<int> (output.getNumChannels());
     renderedChannels = std::min (numChannels, static_cast<int> (outputChannels.size()));
@@ -27,16 +26,15 @@ void GrainMixer::render (GrainPool& pool, const DelayMemoryView& blockMemory,
         outputChannels[static_cast<size_t> (channel)] =
             output.getChannelPointer (static_cast<size_t> (channel));
 
-    activeGrains.clear();
     activeBlocks.clear();
     double work = 0.0;
-    pool.forEachPlaying (
-        [&] (int index, const Grain& grain)
-        {
-            activeGrains.push_back (index);
-            activeBlocks.push_back (grain.describeBlock (blockLength, numChannels));
-            work += static_cast<double> (activeBlocks.back().numSamples);
-        });
+    pool.playPiece (piece,
+                    [&] (int, const GrainBlock& block)
+                    {
+                        jassert (activeBlocks.size() < activeBlocks.capacity());
+                        activeBlocks.push_back (block);
+                        work += static_cast<double> (block.numSamples);
+                    });
     work *= static_cast<double> (renderedChannels);
 
     if (!activeBlocks.empty())
@@ -50,9 +48,6 @@ void GrainMixer::render (GrainPool& pool, const DelayMemoryView& blockMemory,
             renderRange (0, blockLength);
         costModel.rendered (work, juce::Time::getHighResolutionTicks() - start, split);
     }
-
-    for (size_t i = 0; i < activeGrains.size(); ++i)
-        pool[activeGrains[i]].finishBlock (activeBlocks[i]);
 }
 
 void GrainMixer::renderItem (int item) noexcept

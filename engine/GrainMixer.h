@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/GrainBlock.h"
+#include "engine/GrainPool.h"
 #include "engine/GrainRenderer.h"
 #include "engine/RenderCostModel.h"
 #include "engine/RenderJob.h"
@@ -9,13 +10,12 @@
 
 #include <vector>
 
-class GrainPool;
 class RenderWorkerPool;
 
-// Adds every playing grain's block into the wet output and advances the grains past it: on the
-// audio thread alone, or split into time ranges over the render pool when the block's work pays
-// for it (RenderCostModel). Either way each output sample receives the grains in ascending index
-// order with the same roundings, so both give the same output bit for bit.
+// Takes the pool's voices through one piece of output and adds every stretch of sound they play
+// into it: on the audio thread alone, or split into time ranges over the render pool when the
+// piece's work pays for it (RenderCostModel). Either way each output sample receives the grains
+// in ascending voice order with the same roundings, so both give the same output bit for bit.
 //
 // Threads: prepare and render on the audio thread; while render runs a split block, the pool's
 // workers render ranges straight into the output, and render returns once every range is done,
@@ -27,9 +27,13 @@ public:
 
     void prepare (int numChannels);
 
-    // Renders the pool's playing grains over memory into output (cleared first) for one block.
-    void render (GrainPool& pool, const DelayMemoryView& memory, const juce::dsp::AudioBlock<float>& output,
+    // Plays the pool's voices through the piece into output (cleared first).
+    void render (GrainPool& pool, const GrainPool::Piece& piece, const juce::dsp::AudioBlock<float>& output,
                  bool multiThreading) noexcept;
+
+    // The most stretches of sound the voices can play in one piece.
+    static constexpr int maxStretches =
+        GrainPool::grainCount * (Grain::maxPieceSamples / Grain::shortestSlotSamples + 1);
 
 private:
     void renderItem (int item) noexcept override;
@@ -38,9 +42,8 @@ private:
     RenderWorkerPool& renderPool;
     RenderCostModel costModel;
 
-    // The current block: its playing grains, what each plays in it, where it reads and writes.
-    // Written before a split block's ranges are handed out and only read while they render.
-    std::vector<int> activeGrains;
+    // The current piece: what each voice plays in it, where it reads and writes. Written before
+    // a split piece's ranges are handed out and only read while they render.
     std::vector<GrainBlock> activeBlocks;
     std::vector<float*> outputChannels;
     DelayMemoryView memory;

@@ -6,14 +6,13 @@ GrainPool::GrainPool()
 {
 }
 
-void GrainPool::rebuild (int sampleRateInt, int maxBlockSize, int recordLength)
+void GrainPool::rebuild (int sampleRateInt, int recordLength)
 {
     const auto word = seedWord.load (std::memory_order_relaxed);
     const auto seeded = generationOf (word) != 0;
     for (size_t i = 0; i < grains.size(); ++i)
     {
-        grains[i].prepare (static_cast<double> (sampleRateInt), static_cast<juce::uint32> (maxBlockSize),
-                           static_cast<juce::uint64> (recordLength));
+        grains[i].prepare (static_cast<double> (sampleRateInt), static_cast<juce::uint64> (recordLength));
         generators[i].seed (seeded ? seedOf (word) + static_cast<std::uint32_t> (i)
                                    : std::random_device {}());
     }
@@ -54,51 +53,34 @@ void GrainPool::forEachIn (GrainState wanted, Apply&& apply) noexcept
         });
 }
 
-void GrainPool::drawRequested() noexcept
+// The grain's frame has the sample before its first as the newest, so a grain drawn d samples
+// back plays with a delay of exactly d: the piece's last sample is numSamples - at samples
+// later. A held memory does not move at all.
+void GrainPool::drawAt (Grain& grain, int index, const Piece& piece, int at) noexcept
 {
-    applySeed();
-    forEachIn (Requested,
-               [this] (Grain& grain, int index) { grain.draw (generators[static_cast<size_t> (index)]); });
+    auto request = piece.request;
+    if (piece.hostSample.has_value())
+        request.syncPhase = piece.delay.phaseAt (*piece.hostSample + at);
+    const auto frameClock =
+        piece.request.frozen ? piece.memoryClock : piece.memoryClock - (piece.numSamples - at);
+    grain.draw (request, generators[static_cast<size_t> (index)], frameClock);
 }
 
-void GrainPool::requestVoices (const GrainRequest& request) noexcept
+void GrainPool::requestVoices (int density) noexcept
 {
-    const auto voices = juce::jlimit (0, grainCount, request.grains.density);
-    forEachIn (Finished,
-               [this, voices, &request] (Grain& grain, int index)
-               {
-                   if (index < voices)
-                   {
-                       grain.request (request);
-                   }
-                   else
-                   {
-                       grain.release();
-                       busy.erase (index);
-                   }
-               });
-
+    const auto voices = juce::jlimit (0, grainCount, density);
     VoiceSet::firstOf (voices).without (busy).forEach (
-        [this, &request] (int index)
+        [this] (int index)
         {
-            grains[static_cast<size_t> (index)].request (request);
+            grains[static_cast<size_t> (index)].request();
             busy.insert (index);
         });
 }
 
-void GrainPool::shiftPlaying (int numSamples) noexcept
+void GrainPool::keepPlayingWithinRecording (bool frozen, std::int64_t memoryClock) noexcept
 {
-    forEachIn (Playing, [numSamples] (Grain& grain, int) { grain.shift (numSamples); });
-}
-
-void GrainPool::keepPlayingWithinRecording (bool frozen) noexcept
-{
-    forEachIn (Playing, [frozen] (Grain& grain, int) { grain.keepWithinRecording (frozen); });
-}
-
-void GrainPool::skipBlock (int numSamples) noexcept
-{
-    forEachIn (Playing, [numSamples] (Grain& grain, int) { grain.skipBlock (numSamples); });
+    forEachIn (Playing, [frozen, memoryClock] (Grain& grain, int)
+               { grain.keepWithinRecording (frozen, memoryClock); });
 }
 
 void GrainPool::fadeOutPlaying() noexcept

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/DelayMemoryView.h"
+#include "engine/DelayTime.h"
 #include "engine/Grain.h"
 #include "engine/VoiceSet.h"
 
@@ -8,11 +10,17 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <vector>
 
 // The engine's grain voices, 129 of them. The audio thread requests, draws, moves and retires them; the
 // draw of a requested voice needs no other thread, so there is no lock.
+//
+// A voice asks for its next grain as soon as its last one is over: a grain that plays its last
+// sample at s is followed by the voice's next grain from sample s + 1, in the same block,
+// drawn there with that block's values and the host's position at s + 1. Where a block ends is
+// therefore of no account to the voices, in real time and offline alike.
 //
 // Every block walks only the busy voices (requested, playing or finished: every voice but the
 // idle ones), which sit side by side in one array; the random generators, a few kilobytes each
@@ -32,27 +40,45 @@ public:
     GrainPool (const GrainPool&) = delete;
     GrainPool& operator= (const GrainPool&) = delete;
 
+    // One stretch of processing, as the voices see it: the block's grain settings and where the
+    // host and the memory are.
+    struct Piece
+    {
+        // The block's grain settings, delay window and hold; each draw adds its sync phase.
+        GrainRequest request;
+        // The block's delay time, and the host's position at the piece's first sample (none
+        // from a host without a position): together they give the sync phase at every sample.
+        DelayTime delay;
+        std::optional<std::int64_t> hostSample;
+        int numSamples = 0;
+        int numChannels = 0;
+        // The memory once this piece is recorded, and its clock then.
+        DelayMemoryView memory;
+        std::int64_t memoryClock = 0;
+    };
+
     // Makes every voice an idle one for the new format; sounding grains stop at once.
-    void rebuild (int sampleRateInt, int maxBlockSize, int recordLength);
+    void rebuild (int sampleRateInt, int recordLength);
 
     // Voice i draws from the sequence seed + i from now on, and so does every voice a later
     // rebuild creates; without a seed each voice is seeded from the system's random source.
     void seedGenerators (std::uint32_t seed) noexcept;
 
-    // Audio thread: draws every requested voice, which then plays from the next block it renders.
-    void drawRequested() noexcept;
+    // Audio thread, at a block's start: each of the first density voices that is idle asks for a
+    // grain. Playing voices play on whatever the density says.
+    void requestVoices (int density) noexcept;
 
-    // Audio thread: each of the first density voices that is idle or finished asks for a grain
-    // drawn with this request; finished voices above the density fall idle. Playing voices play
-    // on whatever the density says.
-    void requestVoices (const GrainRequest& request) noexcept;
-    // Audio thread: the delay memory moved by numSamples under every playing grain.
-    void shiftPlaying (int numSamples) noexcept;
+    // Audio thread: every busy voice goes through the piece. A voice below the piece's density
+    // draws a grain where it is requested or its last slot ended; one at or above it falls idle
+    // there. Calls play (voice index, block) for every stretch of sound, voice by voice in
+    // ascending order and each voice's stretches in time order, so that every output sample
+    // adds its grains in ascending voice order.
+    template <typename Play>
+    void playPiece (const Piece& piece, Play&& play) noexcept;
+
     // Audio thread: the recording stopped (frozen) or started again; every playing grain ends
-    // before it would leave what the memory now holds.
-    void keepPlayingWithinRecording (bool frozen) noexcept;
-    // Audio thread: every playing grain moves past a block it was not rendered in.
-    void skipBlock (int numSamples) noexcept;
+    // before it would leave what the memory, at memoryClock, now holds.
+    void keepPlayingWithinRecording (bool frozen, std::int64_t memoryClock) noexcept;
     // Audio thread: the clear action; every playing grain ends with one fade-out.
     void fadeOutPlaying() noexcept;
 
@@ -85,6 +111,8 @@ private:
 
     // Reseeds the voices if a seed arrived since they were last seeded.
     void applySeed() noexcept;
+    // The draw of a grain that starts at the piece's sample at.
+    void drawAt (Grain& grain, int index, const Piece& piece, int at) noexcept;
     // Calls apply (grain, index) for every busy voice in the wanted state.
     template <typename Apply>
     void forEachIn (GrainState wanted, Apply&& apply) noexcept;
@@ -101,3 +129,36 @@ private:
     // The generation of seedWord the voices carry; the audio thread's alone.
     std::uint64_t appliedGeneration = 0;
 };
+
+template <typename Play>
+void GrainPool::playPiece (const Piece& piece, Play&& play) noexcept
+{
+    applySeed();
+    const auto voices = juce::jlimit (0, grainCount, piece.request.grains.density);
+    const auto length = piece.numSamples;
+    busy.forEach (
+        [&] (int index)
+        {
+            auto& grain = grains[static_cast<size_t> (index)];
+            for (int at = 0; at < length;)
+            {
+                if (grain.getState() != Playing)
+                {
+                    if (index >= voices)
+                    {
+                        grain.release();
+                        busy.erase (index);
+                        return;
+                    }
+                    drawAt (grain, index, piece, at);
+                }
+
+                const auto span = std::min (length - at, grain.samplesLeft());
+                if (const auto sound = std::min (span, grain.soundLeft()); sound > 0)
+                    play (index,
+                          grain.describe (at, sound, piece.numChannels, piece.memory, piece.memoryClock));
+                grain.advance (span);
+                at += span;
+            }
+        });
+}

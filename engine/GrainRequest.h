@@ -3,8 +3,8 @@
 #include "engine/DelayWindow.h"
 #include "engine/EngineSettings.h"
 
-// What the audio thread hands a voice when it asks for a grain: everything the draw reads,
-// fixed at the block that asked, however late in that block the draw comes.
+// What a voice's draw reads: the values of the block its grain starts in, and where the host is
+// within the delay period at that very sample.
 struct GrainRequest
 {
     EngineSettings::Grains grains;

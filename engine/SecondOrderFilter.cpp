@@ -19,7 +19,7 @@ SecondOrderFilter::SecondOrderFilter (Coefficients::Ptr coefficientsToUse)
 }
 
 // The framework's transposed direct form II, term for term.
-void SecondOrderFilter::process (float* samples, int numSamples) noexcept
+void SecondOrderFilter::process (float* samples, int numSamples, bool snapAfter) noexcept
 {
     const auto* c = coefficients->getRawCoefficients();
     auto lv1 = state[0];
@@ -32,8 +32,11 @@ void SecondOrderFilter::process (float* samples, int numSamples) noexcept
         lv1 = (input * c[b1]) - (output * c[a1]) + lv2;
         lv2 = (input * c[b2]) - (output * c[a2]);
     }
-    juce::dsp::util::snapToZero (lv1);
-    juce::dsp::util::snapToZero (lv2);
+    if (snapAfter)
+    {
+        juce::dsp::util::snapToZero (lv1);
+        juce::dsp::util::snapToZero (lv2);
+    }
     state = { lv1, lv2 };
 }
 

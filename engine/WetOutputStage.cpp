@@ -1,15 +1,13 @@
 #include "engine/WetOutputStage.h"
 
-#include "parameters/ParameterTable.h"
-
 namespace
 {
 // The coefficients a fresh engine starts with. The low-pass is designed at 20 kHz although its
 // glide starts at the parameter's 22 kHz: it keeps this design until its cutoff first moves.
 constexpr float initialLowPassHz = 20000.0f;
 constexpr float glideSeconds = 0.05f;
-// Preparing glides both cutoffs back to their open ends by one step of this length.
-constexpr int prepareGlideSamples = 32;
+// Preparing glides both cutoffs back to their open ends by one step of the glide's own length.
+constexpr int prepareGlideSamples = WetOutputStage::glideStepSamples;
 } // namespace
 
 WetOutputStage::WetOutputStage()
@@ -39,6 +37,14 @@ void WetOutputStage::prepare (const juce::dsp::ProcessSpec& spec, int sampleRate
 
     glide (ParameterTable::maxCutoffHz, ParameterTable::minCutoffHz, prepareGlideSamples);
     glideSamples = static_cast<float> (static_cast<double> (glideSeconds) * sampleRate);
+    setTargets (ParameterTable::maxCutoffHz, ParameterTable::minCutoffHz);
+    sinceStep = 0;
+}
+
+void WetOutputStage::setTargets (float lowPassHz, float highPassHz) noexcept
+{
+    lowPassTarget = lowPassHz;
+    highPassTarget = highPassHz;
 }
 
 void WetOutputStage::glide (float lowPassHz, float highPassHz, int numSamples) noexcept
@@ -47,11 +53,38 @@ void WetOutputStage::glide (float lowPassHz, float highPassHz, int numSamples) n
     highPassGlide.step (*highPass, highPassHz, numSamples, glideSamples, sampleRate);
 }
 
+template <typename Stretch>
+void WetOutputStage::forEachStretch (int numSamples, Stretch&& stretch) noexcept
+{
+    for (int first = 0; first < numSamples;)
+    {
+        if (sinceStep == 0)
+            glide (lowPassTarget, highPassTarget, glideStepSamples);
+        const auto length = std::min (numSamples - first, glideStepSamples - sinceStep);
+        sinceStep += length;
+        const auto endsOnStep = sinceStep == glideStepSamples;
+        if (endsOnStep)
+            sinceStep = 0;
+        stretch (first, length, endsOnStep);
+        first += length;
+    }
+}
+
+// Between two steps every channel sees the same coefficients, so the stretches go outside and
+// the channels inside; the dynamics follow over the whole block.
 void WetOutputStage::process (const juce::dsp::AudioBlock<float>& output) noexcept
 {
     const auto numChannels = std::min (output.getNumChannels(), channels.size());
+    const auto numSamples = static_cast<int> (output.getNumSamples());
+    forEachStretch (numSamples,
+                    [&] (int first, int length, bool snap)
+                    {
+                        for (size_t channel = 0; channel < numChannels; ++channel)
+                            channels[channel]->filter (output.getChannelPointer (channel) + first, length,
+                                                       snap);
+                    });
     for (size_t channel = 0; channel < numChannels; ++channel)
-        channels[channel]->process (output.getSingleChannelBlock (channel));
+        channels[channel]->compress (output.getChannelPointer (channel), numSamples);
 }
 
 bool WetOutputStage::isAtRest (size_t numChannels) const noexcept
@@ -62,8 +95,10 @@ bool WetOutputStage::isAtRest (size_t numChannels) const noexcept
     return true;
 }
 
+// Filters at rest turn +0 into +0 with any coefficients and stay at rest: only the glide moves.
 void WetOutputStage::passSilence (size_t numChannels, int numSamples) noexcept
 {
+    forEachStretch (numSamples, [] (int, int, bool) {});
     for (size_t channel = 0; channel < std::min (numChannels, channels.size()); ++channel)
         channels[channel]->passSilence (numSamples);
 }

@@ -54,8 +54,8 @@ EngineSettings EngineSettingsReader::read (const juce::AudioPlayHead::PositionIn
                          ? DelayTime::synced (NoteDivisions::beatsFor (static_cast<int> (delayBpm.load())),
                                               tempoOf (position), sampleRate)
                          : DelayTime::free (delay.load(), sampleRate);
-    const auto hostSample = position.getTimeInSamples();
-    settings.syncPhase = hostSample.hasValue() ? settings.delay.phaseAt (*hostSample) : 0;
+    if (const auto hostSample = position.getTimeInSamples(); hostSample.hasValue())
+        settings.hostSample = *hostSample;
 
     auto& grains = settings.grains;
     grains.density = static_cast<int> (density.load());

@@ -15,7 +15,7 @@ class EngineSettingsReader
 public:
     explicit EngineSettingsReader (juce::AudioProcessorValueTreeState& parameters);
 
-    // offline and multiThreading are the caller's to fill in: they are not parameters.
+    // multiThreading is the caller's to fill in: it is not a parameter.
     EngineSettings read (const juce::AudioPlayHead::PositionInfo& position, double sampleRate) const noexcept;
 
     // The tempo of a host that reports none, or one that makes no sense.

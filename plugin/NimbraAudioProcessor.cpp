@@ -65,7 +65,6 @@ void NimbraAudioProcessor::process (const ql::ProcessContext& context)
         return;
 
     auto blockSettings = settingsReader->read (context.position, sampleRate.load (std::memory_order_relaxed));
-    blockSettings.offline = isNonRealtime();
     blockSettings.multiThreading = multiThreading.load (std::memory_order_relaxed);
 
     if (const auto levels = chain.process (context.mainBlock, blockSettings))

@@ -2,6 +2,8 @@
 // hands them over: they move sample by sample, never in a step at the block boundary.
 
 #include "engine/BlockChain.h"
+#include "tests/support/BlockLayouts.h"
+#include "tests/support/BufferHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -134,4 +136,42 @@ TEST (Automation, MixAndPreWidthMoveAcrossTheBlockInsteadOfStepping)
         for (const auto value : row.seen (feed))
             ASSERT_NEAR (value, after, tolerance);
     }
+}
+
+// The filters' cutoffs glide in steps of a fixed length on the stage's own clock, whatever the
+// host's blocks: two glides, the second one handed over mid-render, come out bit for bit the same
+// at every block size, so no block size makes a coefficient jump larger than the smallest does.
+TEST (Automation, CutoffGlidesHaveOneShapeAtEveryBlockSize)
+{
+    constexpr int total = 16384;
+    constexpr int secondGlideAt = 4096;
+    const auto render = [] (const nimbra::test::BlockLayout& layout)
+    {
+        const juce::ScopedNoDenormals noDenormals;
+        WetOutputStage stage;
+        stage.prepare ({ sampleRate, 8192, 2 }, static_cast<int> (sampleRate));
+        juce::AudioBuffer<float> output (2, total);
+        juce::Random random { 5 };
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < total; ++i)
+                output.setSample (c, i, 0.3f * (random.nextFloat() - 0.5f));
+
+        int start = 0;
+        for (const auto length : layout.lengths (total, { secondGlideAt }))
+        {
+            if (start < secondGlideAt)
+                stage.setTargets (300.0f, 2000.0f);
+            else
+                stage.setTargets (12000.0f, 40.0f);
+            juce::dsp::AudioBlock<float> block (output);
+            stage.process (block.getSubBlock (static_cast<size_t> (start), static_cast<size_t> (length)));
+            start += length;
+        }
+        EXPECT_EQ (stage.getLowPassCutoff(), 12000.0f) << layout.name;
+        return output;
+    };
+
+    const auto expected = render ({ "32", { WetOutputStage::glideStepSamples } });
+    for (const auto& layout : nimbra::test::hostBlockLayouts())
+        EXPECT_TRUE (nimbra::test::identicalSamples (render (layout), expected)) << layout.name;
 }

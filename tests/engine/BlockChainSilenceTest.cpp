@@ -58,7 +58,6 @@ struct Chain
     {
         chain.seedGenerators (seed);
         chain.setSkipsSilence (skipsSilence);
-        settings.offline = true;
         settings.multiThreading = multiThreading;
         settings.grains.density = 32;
         settings.grains.delayWarp = 0.4f;

@@ -56,7 +56,6 @@ protected:
     {
         engine.seedGenerators (seed);
         engine.prepare (specOf (sampleRate, blockSize, channels));
-        settings.offline = true;
         setDelay (0.2f);
     }
 
@@ -151,18 +150,21 @@ TEST_F (EngineTest, DrawnGrainsFollowDirectionPitchAndPan)
             EXPECT_EQ (grain.getPan(), c.grainPan);
             EXPECT_GT (grain.getAmplitude(), 0.0f);
             EXPECT_LE (grain.getAmplitude(), 1.0f / 4.8f);
+            // Drawn at the block's first sample, in the coordinates of that sample.
+            EXPECT_EQ (grain.getPlayed(), blockSize);
             if (c.reversed)
             {
-                // Without a host position the reversed grains start at the newest audio.
-                EXPECT_EQ (grain.getStartPosition(), recordLength - blockSize);
+                // Without a host position the reversed grains start as close to the newest audio
+                // as any grain reads.
+                EXPECT_EQ (grain.getStartPosition(), recordLength - Grain::closestReadSamples);
             }
             else
             {
-                EXPECT_NEAR (grain.getStartPosition(), recordLength - delaySamples - blockSize, 1);
+                EXPECT_NEAR (grain.getStartPosition(), recordLength - delaySamples, 1);
                 // Between half the delay and the delay, shortened for upward transpositions.
-                const auto played = grain.getRemaining() + blockSize;
-                EXPECT_GE (played * std::max (1.0, c.rate), delaySamples / 2 - 2) << index;
-                EXPECT_LE (played * std::max (1.0, c.rate), delaySamples + 2) << index;
+                const auto length = grain.getRemaining() + grain.getPlayed();
+                EXPECT_GE (length * std::max (1.0, c.rate), delaySamples / 2 - 2) << index;
+                EXPECT_LE (length * std::max (1.0, c.rate), delaySamples + 2) << index;
             }
         }
     }
@@ -182,7 +184,7 @@ TEST_F (EngineTest, DensityKeepsThatManyVoicesBusyAndReleasesTheRest)
     settings.grains.density = 64;
     run (1, noise);
     for (int i = 1; i < 64; ++i)
-        EXPECT_EQ (stateOf (i), Playing) << i;
+        EXPECT_NE (stateOf (i), Idle) << i;
 
     // Lowered density: the excess voices play out their grains, then go idle.
     settings.grains.density = 4;
@@ -261,7 +263,6 @@ TEST (GrainEngine, EveryRenderingPathGivesThePlainLoopsOutputBitForBit)
         target.prepare (specOf (sampleRate, blockSize, setting.numChannels));
 
         EngineSettings block;
-        block.offline = true;
         block.multiThreading = multiThreading;
         block.grains.density = 128;
         block.grains.delayWarp = 0.7f;
@@ -354,40 +355,64 @@ TEST_F (EngineTest, ClearSilencesMemoryAndFadesPlayingGrainsOut)
         EXPECT_NE (stateOf (i), Playing) << i;
 }
 
-// In real time a voice asked for at a block's start is drawn at its end, with that block's
-// values, and plays from the next block on: the same grain an offline render draws at the
-// block's start and plays at once, one block later.
-TEST_F (EngineTest, InRealTimeRequestedGrainsAreDrawnAtTheBlockEndAndPlayFromTheNext)
+// A voice asks for its next grain as soon as its last one is over: followed sample by sample,
+// voice 0 plays without a gap, its next grain starting at the sample after the last one's final
+// sample, and the grain lengths it draws are the same whatever the block size.
+TEST_F (EngineTest, AVoiceStartsItsNextGrainAtTheSampleAfterItsLastOne)
 {
-    settings.grains.density = 64;
+    settings.grains.density = 1;
+    settings.grains.length = 0.1f;
     settings.grains.pitchSpread = 1.0f;
-    settings.grains.delayWarp = 0.6f;
-    run (1, noise);
-    const auto offline = playing();
-    ASSERT_EQ (offline.size(), 64u);
+    setDelay (0.05f); // grains of about 100 to 480 samples, many ending within a block
+    constexpr int numSamples = 12 * blockSize;
 
-    RenderWorkerPool realtimePool;
-    GrainEngine realtime { realtimePool };
-    realtime.seedGenerators (seed);
-    realtime.prepare (specOf (sampleRate, blockSize, channels));
-    auto realtimeSettings = settings;
-    realtimeSettings.offline = false;
-    juce::AudioBuffer<float> in (channels, blockSize);
-    juce::AudioBuffer<float> out (channels, blockSize);
-    in.clear();
-    realtime.process (juce::dsp::AudioBlock<float> (in), juce::dsp::AudioBlock<float> (out),
-                      realtimeSettings);
-
-    for (const auto index : offline)
+    // Voice 0's grains in order of their start, followed one sample at a time.
+    struct Drawn
     {
-        const auto& drawn = realtime.getPool()[index];
-        const auto& played = engine.getPool()[index];
-        ASSERT_EQ (drawn.getState(), Playing) << index;
-        EXPECT_EQ (drawn.getRate(), played.getRate()) << index;
-        EXPECT_EQ (drawn.getAmplitude(), played.getAmplitude()) << index;
-        // Drawn after this block's memory moved on, and not yet played.
-        EXPECT_EQ (drawn.getStartPosition(), played.getStartPosition() + blockSize) << index;
-        EXPECT_EQ (drawn.getRemaining(), played.getRemaining() + blockSize) << index;
+        int start;
+        int length;
+        int slotEnd() const { return start + std::max (length, Grain::shortestSlotSamples); }
+    };
+    std::vector<Drawn> grains;
+    const juce::ScopedNoDenormals noDenormals;
+    juce::AudioBuffer<float> in (channels, 1);
+    juce::AudioBuffer<float> out (channels, 1);
+    RenderWorkerPool otherPool;
+    GrainEngine sampleBySample { otherPool };
+    sampleBySample.seedGenerators (seed);
+    sampleBySample.prepare (specOf (sampleRate, 1, channels));
+    const auto& single = sampleBySample.getPool()[0];
+    for (int sample = 0; sample < numSamples; ++sample)
+    {
+        for (int c = 0; c < channels; ++c)
+            in.setSample (c, 0, noise (sample));
+        sampleBySample.process (juce::dsp::AudioBlock<float> (in), juce::dsp::AudioBlock<float> (out),
+                                settings);
+        ASSERT_NE (single.getState(), Idle) << sample;
+        if (single.getPlayed() == 1)
+        {
+            // The last grain's slot ended on the sample before.
+            if (!grains.empty())
+            {
+                ASSERT_EQ (grains.back().slotEnd(), sample) << "a gap before sample " << sample;
+            }
+            grains.push_back ({ sample, single.getRemaining() + 1 });
+        }
+    }
+    ASSERT_GT (grains.size(), 10u);
+
+    // At blocks of blockSize the voice draws the same grains at the same samples.
+    const auto& voice = engine.getPool()[0];
+    for (int block = 0; block * blockSize < numSamples; ++block)
+    {
+        run (1, [block] (int i) { return noise (block * blockSize + i); });
+        const auto blockEnd = (block + 1) * blockSize;
+        const auto current = std::find_if (grains.begin(), grains.end(),
+                                           [blockEnd] (const Drawn& grain)
+                                           { return grain.start < blockEnd && grain.slotEnd() >= blockEnd; });
+        ASSERT_NE (current, grains.end());
+        EXPECT_EQ (voice.getPlayed(), blockEnd - current->start) << "block " << block;
+        EXPECT_EQ (voice.getRemaining() + voice.getPlayed(), current->length) << "block " << block;
     }
 }
 
@@ -510,7 +535,8 @@ TEST_F (EngineTest, FrozenGrainsStayWithinTheHeldAudioWhateverTheirSettings)
             for (const auto index : playing())
             {
                 const auto& grain = engine.getPool()[index];
-                const auto from = grain.getPosition();
+                const auto moved = engine.getMemory().getClock() - grain.getFrameClock();
+                const auto from = grain.getPosition() - static_cast<double> (moved);
                 const auto to = from + grain.getRemaining() * grain.getRate();
                 ASSERT_GE (std::min (from, to), oldest) << "block " << block << ", voice " << index;
                 ASSERT_LE (std::max (from, to), newest) << "block " << block << ", voice " << index;

@@ -16,16 +16,16 @@ constexpr int sampleRate = 48000;
 constexpr int memoryLength = 10 * sampleRate + 2048;
 constexpr double fadeLength = 0.05 * sampleRate;
 
-// One grain followed block by block, the way the engine moves it: the memory base advances
-// by the block length and the grain's coordinates shift back by as much.
+// One grain followed stretch by stretch, the way the engine plays it: its coordinates and its
+// memory base stay as they were at its first sample, and only its sample count moves on.
 struct GrainCase
 {
     const char* name;
     double rate;
-    double position;
+    double startPosition;
     int playedBefore; // output samples the grain has already played (0: it starts now)
-    int remaining;
-    int base;
+    int length;
+    int memoryBase;
 };
 
 const GrainCase grainCases[] = {
@@ -37,15 +37,14 @@ const GrainCase grainCases[] = {
     { "reversed, odd rate", -1.37, 300000.0, 0, 20000, 1000 },
     { "just above unity", 1.0 + 1.0e-9, 300000.0, 0, 12000, 1000 },
     { "a random pitch", 1.0174796955133546, 400000.0, 0, 12000, 1000 },
-    // Rate's part below the position grid is exactly half a step: rounding ties to even.
-    { "tied rounding", 1.0 + std::ldexp (1.0, -35), 300000.0, 0, 6000, 1000 },
     { "crosses a power of two upwards", 1.37, 262144.0 - 3000.0, 0, 9000, 1000 },
     { "crosses a power of two downwards", -0.77, 131072.0 + 2000.0, 0, 9000, 1000 },
     { "wraps the memory end", 1.23, 300000.0, 0, 20000, memoryLength - 303000 },
-    { "wraps below zero through position 0", -1.37, 3000.0, 0, 9000, 1000 },
+    { "reads several turns of the memory on", 1.0, 1.3e6, 0, 20000, 5000 },
+    { "ends at position 0", -1.37, 9000.0, 0, 6500, 1000 },
     { "fades overlap in a short grain", 0.9, 300000.0, 0, 3000, 1000 },
-    { "shortened to one fade by the clear action", 1.2, 300000.0, 30000, static_cast<int> (fadeLength),
-      1000 },
+    { "shortened to one fade by the clear action", 1.2, 300000.0, 30000,
+      30000 + static_cast<int> (fadeLength), 1000 },
     { "shorter than a block", -2.3, 300000.0, 0, 300, 1000 },
     { "a single sample", 1.1, 300000.0, 0, 1, 1000 },
     { "far beyond 32-bit positions", 1.3, 3.0e9, 0, 3000, 1000 },
@@ -58,6 +57,8 @@ struct Layout
 };
 
 const Layout layouts[] = { { 2, 512 }, { 1, 512 }, { 2, 333 }, { 3, 128 } };
+// Where in the first block the grain starts, as a voice's next grain starts mid-block.
+constexpr int startsInto = 77;
 
 class GrainRendererTest : public testing::Test
 {
@@ -76,41 +77,38 @@ protected:
     }
 
     // Renders the grain to its end over blocks of the layout into a buffer that already holds
-    // other grains' sum, so every addition rounds as it does in a mix. split > 0 renders each
-    // block in two ranges, [0, split) and [split, block), as two threads would.
+    // other grains' sum, so every addition rounds as it does in a mix; the grain starts
+    // startOffset samples into the first block. split > 0 renders each block in two ranges,
+    // [0, split) and [split, block), as two threads would.
     std::vector<float> render (GrainRenderer::Kernel kernel, const GrainCase& grainCase, const Layout& layout,
                                int split = 0) const
     {
-        const auto numBlocks = (grainCase.remaining + layout.blockSize - 1) / layout.blockSize;
+        const auto startOffset = std::min (startsInto, layout.blockSize - 1);
+        const auto toPlay = grainCase.length - grainCase.playedBefore;
+        const auto numBlocks = (startOffset + toPlay + layout.blockSize - 1) / layout.blockSize;
         const auto length = numBlocks * layout.blockSize;
         std::vector<float> output (static_cast<size_t> (layout.numChannels * length));
         juce::Random random { 7 };
         for (auto& sample : output)
             sample = random.nextFloat() - 0.5f;
 
-        auto position = grainCase.position;
-        auto start = std::trunc (position - grainCase.playedBefore * grainCase.rate);
-        auto remaining = grainCase.remaining;
-        auto base = grainCase.base;
+        const DelayMemoryView view { memoryChannels.data(), layout.numChannels, memoryLength, 0 };
         std::vector<float*> channels (static_cast<size_t> (layout.numChannels));
-
+        auto played = grainCase.playedBefore;
         for (int b = 0; b < numBlocks; ++b)
         {
-            base = (base + layout.blockSize) % memoryLength;
-            position -= layout.blockSize;
-            start -= layout.blockSize;
-
-            const DelayMemoryView view { memoryChannels.data(), layout.numChannels, memoryLength, base };
             for (int c = 0; c < layout.numChannels; ++c)
                 channels[static_cast<size_t> (c)] = output.data() + c * length + b * layout.blockSize;
 
             GrainBlock grain;
-            grain.position = position;
+            grain.startPosition = grainCase.startPosition;
             grain.rate = grainCase.rate;
-            grain.startPosition = start;
-            grain.remaining = remaining;
+            grain.memoryBase = grainCase.memoryBase;
+            grain.firstSample = played;
+            grain.length = grainCase.length;
             grain.fadeLength = fadeLength;
-            grain.numSamples = std::min (layout.blockSize, remaining);
+            grain.outputOffset = b == 0 ? startOffset : 0;
+            grain.numSamples = std::min (layout.blockSize - grain.outputOffset, grainCase.length - played);
             grain.gains = layout.numChannels == 2 ? std::array<float, 2> { 0.3f, 0.45f }
                                                   : std::array<float, 2> { 0.2f, 0.2f };
             grain.plan();
@@ -125,9 +123,7 @@ protected:
             {
                 kernel (grain, view, out, 0, layout.blockSize);
             }
-
-            remaining -= grain.numSamples;
-            position += grain.numSamples * grainCase.rate;
+            played += grain.numSamples;
         }
         return output;
     }
@@ -183,45 +179,4 @@ TEST_F (GrainRendererTest, TheRenderedGrainIsAudible)
     for (size_t i = 0; i < before.size(); ++i)
         difference = std::max (difference, static_cast<double> (std::abs (after[i] - before[i])));
     EXPECT_GT (difference, 0.05);
-}
-
-TEST (GrainBlockPlan, ALinearStepIsClaimedOnlyWhereItEqualsTheRunningSum)
-{
-    constexpr int numSamples = 512;
-    juce::Random random { 3 };
-    int linear = 0;
-    constexpr int trials = 20000;
-    for (int trial = 0; trial < trials; ++trial)
-    {
-        // Positions near powers of two (where the rounding grid changes) and anywhere else.
-        const auto exponent = random.nextInt ({ 4, 20 });
-        const auto nearPower = std::ldexp (1.0, exponent) + (random.nextDouble() - 0.5) * 2000.0;
-        const auto anywhere = (random.nextDouble() - 0.5) * 1.0e6;
-        GrainBlock grain;
-        grain.position = trial % 2 == 0 ? nearPower : anywhere;
-        grain.rate = (random.nextBool() ? 1.0 : -1.0) * std::exp2 ((random.nextDouble() - 0.5) * 4.0);
-        grain.numSamples = numSamples;
-        grain.plan();
-        if (!grain.linearPositions)
-            continue;
-
-        if (trial % 2 != 0)
-            ++linear;
-        auto running = grain.position;
-        for (int i = 0; i < numSamples; ++i)
-        {
-            ASSERT_EQ (grain.position + static_cast<double> (i) * grain.step, running)
-                << "position " << grain.position << ", rate " << grain.rate << ", sample " << i;
-            running += grain.rate;
-        }
-    }
-    // Away from powers of two and zero, nearly every block qualifies.
-    EXPECT_GT (linear, trials / 2 * 9 / 10);
-
-    GrainBlock tied;
-    tied.position = 300000.0;
-    tied.rate = 1.0 + std::ldexp (1.0, -35);
-    tied.numSamples = numSamples;
-    tied.plan();
-    EXPECT_FALSE (tied.linearPositions);
 }

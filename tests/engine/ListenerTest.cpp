@@ -44,7 +44,6 @@ juce::AudioBuffer<float> render (const EngineSettings& settings, int numSamples,
 EngineSettings settingsWith (const std::function<void (EngineSettings&)>& change)
 {
     EngineSettings settings;
-    settings.offline = true;
     settings.delay = DelayTime::free (0.2f, sampleRate);
     change (settings);
     return settings;

@@ -20,10 +20,13 @@ constexpr double curveWeight1 = 0.21343978756177684;
 void ReferenceGrainRenderer::render (const GrainBlock& grain, const DelayMemoryView& memory,
                                      const GrainRenderer::Output& output, int from, int to) noexcept
 {
+    auto view = memory;
+    view.base = grain.memoryBase;
     for (int channel = 0; channel < output.numChannels; ++channel)
     {
         const auto* source = memory.channels[std::min (channel, memory.numChannels - 1)];
-        renderChannel (grain, source, memory, output.channels[channel], grain.gainFor (channel), from, to);
+        renderChannel (grain, source, view, output.channels[channel] + grain.outputOffset,
+                       grain.gainFor (channel), from - grain.outputOffset, to - grain.outputOffset);
     }
 }
 
@@ -35,18 +38,16 @@ double ReferenceGrainRenderer::window (double x, double fadeLength) noexcept
            (1.0 - juce::dsp::FastMathApproximations::cos (juce::MathConstants<double>::pi * x / fadeLength));
 }
 
-// Samples before from are computed and dropped, so a later range continues the running sum.
+// Sample i of the stretch is the grain's sample j = firstSample + i: it reads at
+// startPosition + j * rate, j samples after the grain's start and length - j before its end.
 void ReferenceGrainRenderer::renderChannel (const GrainBlock& grain, const float* memory,
                                             const DelayMemoryView& view, float* output, float gain, int from,
                                             int to) noexcept
 {
-    const auto p0 = grain.position;
-    const auto r0 = grain.remaining;
-    const auto rate = grain.rate;
-    auto p = p0;
-
-    for (int i = 0; i < std::min (to, grain.numSamples); ++i)
+    for (int i = std::max (from, 0); i < std::min (to, grain.numSamples); ++i)
     {
+        const auto sinceStart = static_cast<double> (grain.firstSample + i);
+        const auto p = grain.startPosition + sinceStart * grain.rate;
         const auto k = static_cast<std::int64_t> (p);
         const auto z = p - static_cast<double> (k) - centre;
         const auto yBefore = static_cast<double> (memory[view.indexOf (k - 1)]);
@@ -63,13 +64,10 @@ void ReferenceGrainRenderer::renderChannel (const GrainBlock& grain, const float
         const auto c2 = even2 * curveWeight2 - even1 * curveWeight1;
         const auto value = (c2 * z + c1) * z + c0;
 
-        const auto sinceStart = (p - grain.startPosition) / rate;
-        const auto untilEnd = r0 - (p - p0) / rate;
-        if (i >= from)
-            output[i] = static_cast<float> (window (untilEnd, grain.fadeLength) *
-                                                window (sinceStart, grain.fadeLength) * value *
-                                                static_cast<double> (gain) +
-                                            static_cast<double> (output[i]));
-        p += rate;
+        const auto untilEnd = grain.length - sinceStart;
+        output[i] =
+            static_cast<float> (window (untilEnd, grain.fadeLength) * window (sinceStart, grain.fadeLength) *
+                                    value * static_cast<double> (gain) +
+                                static_cast<double> (output[i]));
     }
 }

@@ -2,9 +2,9 @@
 
 #include "engine/GrainRenderer.h"
 
-// The grain sample loop written plainly, one sample and one channel at a time, with the running
-// position sum, a modulo per read and both window evaluations per sample: the definition the
-// optimised renderer must reproduce bit for bit. Slow on purpose; tests and benchmarks only.
+// The grain sample loop written plainly, one sample and one channel at a time, with a modulo per
+// read and both window evaluations per sample: the definition the optimised renderer must
+// reproduce bit for bit. Slow on purpose; tests and benchmarks only.
 // It repeats the interpolator's coefficients instead of sharing the kernel's, so that a wrong
 // digit in either shows up as a difference.
 class ReferenceGrainRenderer

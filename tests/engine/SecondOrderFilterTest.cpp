@@ -46,7 +46,7 @@ TEST (SecondOrderFilter, MatchesTheFrameworksFilterAndRestsOnlyWhereZerosComeOut
                 float* const channels[] = { expected.data() };
                 juce::dsp::AudioBlock<float> block { channels, 1, expected.size() };
                 theirs.process (juce::dsp::ProcessContextReplacing<float> { block });
-                ours.process (actual.data(), length);
+                ours.process (actual.data(), length, true);
                 ASSERT_EQ (std::memcmp (actual.data(), expected.data(), actual.size() * sizeof (float)), 0)
                     << "round " << round << ", block of " << length;
 

@@ -284,45 +284,36 @@ TEST_F (ProcessorChain, SurvivesEveryFormatAndBlockLengthAHostMayUse)
     }
 }
 
-// The host switches to an offline render after playback: from its first block on, every grain a
-// block asks for is drawn on the audio thread before the block renders, so no voice is ever
-// left waiting for the grain thread, and the voices the playback left waiting are drawn too.
-// Short grains end within a few blocks, so voices are asked again throughout the run.
-TEST_F (ProcessorChain, OfflineRendersDrawTheirGrainsWithoutWaiting)
+// A voice draws its next grain on the audio thread at the sample its last one ends, whether the
+// host plays in real time or renders offline: with the same seed both sound the same, bit for
+// bit, also with short grains that end, and are drawn again, all through the run.
+TEST_F (ProcessorChain, RealTimeAndOfflineRendersSoundTheSame)
 {
-    constexpr int density = 40;
-    constexpr int numBlocks = 40;
-    set (id::density, static_cast<float> (density));
-    set (id::delay, 0.01f);
-    processor.setNonRealtime (true);
-
-    const auto& pool = processor.getChain().getEngine().getPool();
-    for (int block = 0; block < numBlocks; ++block)
+    const auto render = [this] (bool offline)
     {
-        auto buffer = noiseBlock (2, blockSize, block);
-        process (buffer);
+        NimbraAudioProcessor other;
+        other.seedGenerators (grainSeed);
+        other.setNonRealtime (offline);
+        other.prepareToPlay (sampleRate, blockSize);
+        setParameter (other.getValueTreeState(), id::density, 40.0f);
+        setParameter (other.getValueTreeState(), id::delay, 0.01f);
+        setParameter (other.getValueTreeState(), id::pitchSpread, 0.5f);
+        juce::AudioBuffer<float> output (2, 0);
+        for (int block = 0; block < 200; ++block)
+        {
+            auto buffer = noiseBlock (2, blockSize, block);
+            juce::MidiBuffer midi;
+            other.processBlock (buffer, midi);
+            output.setSize (2, output.getNumSamples() + blockSize, true);
+            for (int c = 0; c < 2; ++c)
+                output.copyFrom (c, output.getNumSamples() - blockSize, buffer, c, 0, blockSize);
+        }
+        return output;
+    };
 
-        int playing = 0;
-        for (int i = 0; i < pool.size(); ++i)
-        {
-            const auto state = pool[i].getState();
-            playing += state == Playing ? 1 : 0;
-            if (i < density)
-            {
-                ASSERT_TRUE (state == Playing || state == Finished) << "voice " << i << ", block " << block;
-            }
-            else
-            {
-                ASSERT_EQ (state, Idle) << "voice " << i << ", block " << block;
-            }
-        }
-        // A grain lasts at least four blocks (half the shortest delay window), and each drawn
-        // with these seeds longer, so after the first block every voice still plays.
-        if (block == 0)
-        {
-            EXPECT_EQ (playing, density);
-        }
-    }
+    const auto offline = render (true);
+    EXPECT_GT (offline.getRMSLevel (0, 0, offline.getNumSamples()), 0.01f);
+    EXPECT_TRUE (nimbra::test::identicalSamples (render (false), offline));
 }
 
 TEST_F (ProcessorChain, MultiThreadingFollowsTheUserSettingAtPrepare)

@@ -9,8 +9,7 @@ inline constexpr double minSampleRate = 8000.0;
 inline constexpr double maxSampleRate = 768000.0;
 // The plug-in's buses are mono or stereo.
 inline constexpr int maxChannels = 2;
-// Hosts call with 1 to 8192 samples; grains restart only at block starts, so longer blocks
-// than hosts use would thin out short grains and change the sound.
+// Hosts call with 1 to 8192 samples; the sound is the same at every one of them.
 inline constexpr int maxBlockSize = 8192;
 inline constexpr int defaultBlockSize = 512;
 inline constexpr double maxTailSeconds = 600.0;

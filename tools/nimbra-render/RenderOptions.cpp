@@ -183,7 +183,8 @@ juce::String RenderOptions::usage()
          << "  --sample-rate HZ    render at this rate, " << minSampleRate << " to " << maxSampleRate
          << " (default: the input's)\n"
          << "  --block N           samples per block, 1 to " << maxBlockSize << " (default "
-         << defaultBlockSize << "); blocks longer than a grain thin the grains out\n"
+         << defaultBlockSize << "); the sound is the same at every size, only --automate's\n"
+         << "                      values are handed over once per block\n"
          << "  --bpm BPM           host tempo, " << minBpm << " to " << maxBpm << " (default " << defaultBpm
          << ")\n"
          << "  --tail SECONDS      silence appended so echoes ring out, 0 to " << maxTailSeconds

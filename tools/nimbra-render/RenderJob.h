@@ -39,5 +39,5 @@ private:
     const juce::File plugin;
     const std::vector<PluginRenderer::ParameterValue> values;
     const std::optional<juce::MemoryBlock> savedState;
-    const std::optional<juce::MemoryBlock> presetState;
+    const std::unique_ptr<juce::XmlElement> presetParameters;
 };

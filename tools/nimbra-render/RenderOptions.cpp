@@ -60,6 +60,8 @@ private:
 
 void checkCombinations (const RenderOptions& options)
 {
+    if (options.keepMix && !options.preset.has_value())
+        fail ("--keep-mix keeps Dry-Wet through a preset: give --preset FILE");
     if (options.listParams)
         return;
     if (options.demo == !options.inputs.isEmpty())
@@ -132,6 +134,8 @@ RenderOptions RenderOptions::parse (const juce::StringArray& arguments)
             options.stateIn = fileFrom (reader.valueFor (option));
         else if (option == "--preset")
             options.preset = fileFrom (reader.valueFor (option));
+        else if (option == "--keep-mix")
+            options.keepMix = true;
         else if (option == "--save-state")
             options.stateOut = fileFrom (reader.valueFor (option));
         else if (option == "--seed")
@@ -155,7 +159,8 @@ juce::String RenderOptions::usage()
     juce::String text;
     text << "usage: nimbra-render [--plugin PATH.vst3] (--in IN | --demo) --out OUT [options]\n"
          << "       nimbra-render [--plugin PATH.vst3] --in IN... --out-dir DIR [options]\n"
-         << "       nimbra-render [--plugin PATH.vst3] [--state FILE] [--preset FILE.flavor] [--set "
+         << "       nimbra-render [--plugin PATH.vst3] [--state FILE] [--preset FILE.flavor [--keep-mix]] "
+            "[--set "
             "ID=VALUE]... "
             "--list-params\n"
          << "options:\n"
@@ -169,7 +174,10 @@ juce::String RenderOptions::usage()
          << "  --plugin PATH.vst3  default: " << PluginBundle::bundleName()
          << " beside this tool, then in the VST3 folders hosts scan (~/.vst3 first)\n"
          << "  --set ID=VALUE      a parameter in its own units (IDs and ranges: --list-params)\n"
-         << "  --preset FILE       a .flavor preset, applied after --state and before --set\n"
+         << "  --preset FILE       a .flavor preset, applied after --state and before --set, as the plug-in "
+            "loads\n"
+         << "                      one: what the preset does not set stays, and so does Freeze\n"
+         << "  --keep-mix          the preset leaves Dry-Wet as it was (the plug-in's mix lock)\n"
          << "  --state FILE        a state saved with --save-state (or the plug-in's own state blob)\n"
          << "  --save-state FILE   the plug-in's state after the render (single renders only)\n"
          << "  --sample-rate HZ    render at this rate, " << minSampleRate << " to " << maxSampleRate
@@ -190,7 +198,8 @@ juce::String RenderOptions::usage()
          << OutputFormat::describeAll()
          << "exit codes: 0 done, 1 failed while rendering or writing, 2 refused the command line or an "
             "input,\n"
-         << "            130 interrupted (Ctrl-C), 143 stopped (SIGTERM); an output is replaced only by a complete\n"
+         << "            130 interrupted (Ctrl-C), 143 stopped (SIGTERM); an output is replaced only by a "
+            "complete\n"
          << "            render\n";
     return text;
 }

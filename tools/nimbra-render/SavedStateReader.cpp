@@ -67,6 +67,7 @@ SavedStateReader::Reading SavedStateReader::read (const void* data, std::size_t 
 
     auto state = XmlReader::parseBinary (blob.getData(), blob.getSize(), pluginStateLimits);
     if (!isState (state) || state->getChildByName (ids::parameters) == nullptr)
-        return refusal ("holds the state of another plug-in, or a damaged one; a Nimbra instance cannot restore it");
+        return refusal (
+            "holds the state of another plug-in, or a damaged one; a Nimbra instance cannot restore it");
     return checked (std::move (state), true);
 }

@@ -190,8 +190,9 @@ TEST_F (RenderToolRefusal, RefusesBadInputsAndLeavesEveryFileAsItWas)
           [] (Dir dir)
           {
               const auto blobs = nimbra::test::HostileXml::stateBlobs();
-              const auto deepest = std::find_if (blobs.begin(), blobs.end(), [] (const auto& blob)
-                                                 { return blob.description.starts_with ("nesting"); });
+              const auto deepest =
+                  std::find_if (blobs.begin(), blobs.end(),
+                                [] (const auto& blob) { return blob.description.starts_with ("nesting"); });
               EXPECT_NE (deepest, blobs.end());
               const auto deep =
                   place (dir, "deep.state", juce::MemoryBlock (deepest->bytes.data(), deepest->bytes.size()));
@@ -280,6 +281,8 @@ TEST_F (RenderToolRefusal, RefusesBadInputsAndLeavesEveryFileAsItWas)
               return render (goodInput (dir), { "--seed", "4294967296" });
           },
           "--seed takes a whole number from 0 to 4294967295" },
+        { "mix kept without a preset", [] (Dir dir) { return render (goodInput (dir), { "--keep-mix" }); },
+          "--keep-mix keeps Dry-Wet through a preset: give --preset FILE" },
         { "folder of inputs with a single output",
           [] (Dir dir)
           {
@@ -362,12 +365,15 @@ TEST_F (RenderToolRefusal, InterruptionEndsTheToolWithinASecondAndLeavesThePrevi
 
     for (const auto& c : moments)
     {
-        SCOPED_TRACE (juce::String (c.signal) + (c.inputFromPipe ? " reading a pipe, after " : " after ") + c.when);
+        SCOPED_TRACE (juce::String (c.signal) + (c.inputFromPipe ? " reading a pipe, after " : " after ") +
+                      c.when);
         // The shell prints how long the tool took from the signal to its end, in milliseconds.
         const auto script = "cd '" + path (work) + "'; \"$0\" \"$@\" & pid=$!; " + c.when + "; kill -" +
-                            c.signal + " $pid; sent=$(date +%s%N); wait $pid; code=$?; "
+                            c.signal +
+                            " $pid; sent=$(date +%s%N); wait $pid; code=$?; "
                             "echo \"ended after $(( ($(date +%s%N) - sent) / 1000000 )) ms\"; exit $code";
-        const auto run = runTool (render (c.inputFromPipe ? pipe : input, {}, output), { "/bin/sh", "-c", script });
+        const auto run =
+            runTool (render (c.inputFromPipe ? pipe : input, {}, output), { "/bin/sh", "-c", script });
 
         EXPECT_EQ (run.exitCode, c.exitCode) << run.output;
         if (c.when != juce::String ("sleep 0.05"))

@@ -55,6 +55,6 @@ struct EngineSettings
     // Offline, the grains a block requests are drawn at its start and play in it; in real time
     // they are drawn at its end and play from the next block on.
     bool offline = false;
-    // Renders the grains and the output stage's channels with the render pool's threads.
+    // Lets a block split its grains over the render pool's threads where that pays.
     bool multiThreading = false;
 };

@@ -28,6 +28,7 @@ void GrainEngine::process (const juce::dsp::AudioBlock<float>& input,
                            const juce::dsp::AudioBlock<float>& output,
                            const EngineSettings& settings) noexcept
 {
+    outputSilent = true;
     if (pool.isEmpty())
     {
         output.clear();
@@ -55,6 +56,7 @@ void GrainEngine::process (const juce::dsp::AudioBlock<float>& input,
     }
     else
     {
+        outputSilent = false;
         if (!grainsSilent)
             mixer.render (pool, memory.view(), output, settings.multiThreading);
         outputStage.process (output);

@@ -39,6 +39,8 @@ public:
     // nothing but bookkeeping behind (the recording is silent, the output stage at rest):
     // passSilence then does what process would, without the output.
     bool canPassSilence (size_t numChannels) const noexcept;
+    // True when the last process wrote nothing but +0.
+    bool producedSilence() const noexcept { return outputSilent; }
     void passSilence (size_t numChannels, int numSamples, const EngineSettings& settings) noexcept;
 
     // Silences the recording at once and fades every playing grain out.
@@ -75,4 +77,5 @@ private:
     // "Freeze" as the last block had it: nothing is recorded or fed back, and the memory does not
     // advance.
     bool frozen = false;
+    bool outputSilent = true;
 };

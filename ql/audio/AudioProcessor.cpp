@@ -1,6 +1,7 @@
 #include "ql/audio/AudioProcessor.h"
 
 #include "ql/audio/StateBlob.h"
+#include "ql/xml/ExactName.h"
 #include "ql/xml/XmlReader.h"
 
 namespace ql
@@ -121,7 +122,7 @@ void AudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (sizeInBytes <= 0)
         return;
     const auto xml = xml::XmlReader::parseBinary (data, static_cast<std::size_t> (sizeInBytes));
-    if (xml == nullptr || !xml->hasTagName (StateIds::state.toString()))
+    if (xml == nullptr || !xml::ExactName::matches (*xml, StateIds::state.toString()))
         return;
 
     const auto state = juce::ValueTree::fromXml (*xml);

@@ -2,6 +2,7 @@
 
 #include "ql/audio/AudioProcessorStateHolder.h"
 #include "ql/presets/PresetFile.h"
+#include "ql/xml/ExactName.h"
 
 #include <random>
 
@@ -116,7 +117,7 @@ PresetLibrary::Catalogue PresetLibrary::rescan()
 std::optional<juce::ValueTree> PresetLibrary::readPreset (const juce::File& file)
 {
     const auto xml = PresetFile::parse (file);
-    if (xml == nullptr || !xml->hasTagName (StateIds::parameters.toString()))
+    if (xml == nullptr || !xml::ExactName::matches (*xml, StateIds::parameters.toString()))
         return std::nullopt;
 
     auto tree = juce::ValueTree::fromXml (*xml);

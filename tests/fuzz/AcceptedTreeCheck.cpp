@@ -15,6 +15,8 @@ namespace
 }
 
 // Numbers as parameters and settings read them, and binary properties as a value tree decodes them.
+// Text (which the framework keeps as an attribute of a nameless element) is no value: nothing
+// reads a number from it.
 void convertValues (const juce::XmlElement& tree)
 {
     std::vector<const juce::XmlElement*> pending { &tree };
@@ -22,7 +24,7 @@ void convertValues (const juce::XmlElement& tree)
     {
         const auto* element = pending.back();
         pending.pop_back();
-        for (int i = 0; i < element->getNumAttributes(); ++i)
+        for (int i = 0; i < (element->isTextElement() ? 0 : element->getNumAttributes()); ++i)
         {
             const auto& value = element->getAttributeValue (i);
             [[maybe_unused]] volatile auto asDouble = value.getDoubleValue();

@@ -110,6 +110,9 @@ std::vector<HostileXml::Case> HostileXml::stateBlobs()
 
     const std::string state = "<State><Parameters>" + param + "</Parameters></State>";
     cases.push_back ({ "a byte count shorter than the text", binaryWrapper (state, 12) });
+    // The framework's own lookups ignore case, and assert where only the case differs.
+    cases.push_back ({ "a root named like a state in another case",
+                       binaryWrapper ("<state><Parameters>" + param + "</Parameters></state>") });
     cases.push_back (
         { "a byte count that is negative as a signed integer", binaryWrapper (state, 0x80000000LL) });
     cases.push_back ({ "a byte count of zero", binaryWrapper (state, 0) });
@@ -130,7 +133,16 @@ std::vector<HostileXml::Case> HostileXml::hostStates()
     { return binaryWrapper ("<VST3PluginState><IComponent>" + componentText + "</IComponent></VST3PluginState>"); };
     for (auto& blob : stateBlobs())
         cases.push_back ({ "a host state around " + blob.description, around (encodedText (blob.bytes)) });
+    const auto caseVariants = binaryWrapper ("<State><Parameters>" + param + "<param id=\"Pitch\" value=\"x\"/>"
+                                             "</Parameters><parameters/></State>");
+    cases.push_back ({ "a state whose elements are named like the plug-in's in another case", caseVariants });
+    cases.push_back ({ "a host state around a state whose elements differ in case", around (encodedText (caseVariants)) });
+    cases.push_back ({ "a host state and its component named in another case",
+                       binaryWrapper ("<vst3pluginstate><icomponent>" + encodedText (caseVariants) +
+                                      "</icomponent></vst3pluginstate>") });
     cases.push_back ({ "a component claiming more bytes than its text holds", around ("999999999.ABCD") });
+    cases.push_back ({ "text beside the component that reads as a number with a ten-digit exponent",
+                       binaryWrapper ("<VST3PluginState>5E5555555555<IComponent>12.AB</IComponent></VST3PluginState>") });
     cases.push_back ({ "a component that is XML, not an encoding", around ("&lt;State/&gt;") });
     cases.push_back ({ "a component split by an element", around ("12.AB<x/>CD") });
     return cases;

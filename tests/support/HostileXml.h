@@ -26,7 +26,8 @@ public:
     static std::vector<Case> stateBlobs();
     static std::vector<Case> settingsTexts();
     // A host's saved state (JUCE's VST3 host's XML, the plug-in's blob encoded in a child): its
-    // own hostile documents, each hostile blob inside it, and contents that are not an encoding.
+    // own hostile documents, each hostile blob inside it, contents that are not an encoding, and
+    // states whose names differ from the expected ones only in case, bare and wrapped.
     static std::vector<Case> hostStates();
 
     // The framework's binary wrapper around a text, with the byte count it declares.

@@ -1,8 +1,8 @@
 #include "PluginRenderer.h"
 
+#include "ParameterText.h"
 #include "RenderPlayHead.h"
 #include "RenderProgress.h"
-#include "StrictNumber.h"
 #include "plugin/HostParameterId.h"
 
 namespace
@@ -15,30 +15,6 @@ constexpr int initialBlockSize = 512;
     throw ToolError { ToolError::badInput, message };
 }
 
-std::optional<float> parseValue (const ParameterTable::Entry& entry, const juce::String& text)
-{
-    if (entry.kind == ParameterTable::Kind::boolean)
-    {
-        const auto word = text.trim().toLowerCase();
-        if (word == "1" || word == "on" || word == "true")
-            return 1.0f;
-        if (word == "0" || word == "off" || word == "false")
-            return 0.0f;
-        return std::nullopt;
-    }
-
-    const auto number = strictNumber (text);
-    if (!number.has_value())
-        return std::nullopt;
-    if (entry.kind == ParameterTable::Kind::integer && *number != std::floor (*number))
-        return std::nullopt;
-    return static_cast<float> (*number);
-}
-
-juce::NormalisableRange<float> rangeOf (const ParameterTable::Entry& entry)
-{
-    return { entry.min, entry.max, entry.step, entry.skew };
-}
 } // namespace
 
 PluginRenderer::PluginRenderer (const juce::File& bundle)
@@ -61,21 +37,13 @@ PluginRenderer::PluginRenderer (const juce::File& bundle)
 std::vector<PluginRenderer::ParameterValue>
 PluginRenderer::resolve (const std::vector<RenderOptions::Setting>& settings)
 {
+    const juce::String option { "--set" };
     std::vector<ParameterValue> values;
     for (const auto& setting : settings)
     {
-        const auto* entry = ParameterTable::find (setting.parameterId.toStdString());
-        if (entry == nullptr)
-            badInput ("unknown parameter ID '" + setting.parameterId + "' (see --list-params)");
-
-        const auto value = parseValue (*entry, setting.valueText);
-        if (!value.has_value())
-            badInput ("'" + setting.valueText + "' is not a valid value for " + entry->id);
-        if (*value < entry->min || *value > entry->max)
-            badInput (juce::String (entry->id) + " takes values from " + juce::String (entry->min) + " to " +
-                      juce::String (entry->max) + ", not " + setting.valueText);
-
-        values.push_back ({ entry, rangeOf (*entry).convertTo0to1 (*value) });
+        const auto& entry = ParameterText::entryFor (setting.parameterId, option);
+        const auto value = ParameterText::valueFrom (entry, setting.valueText, option);
+        values.push_back ({ &entry, ParameterText::rangeOf (entry).convertTo0to1 (value) });
     }
     return values;
 }
@@ -90,33 +58,31 @@ juce::AudioProcessorParameter* PluginRenderer::hostedParameter (const ParameterT
     return nullptr;
 }
 
-float PluginRenderer::plainValue (const ParameterTable::Entry& entry, float normalised)
-{
-    return rangeOf (entry).convertFrom0to1 (normalised);
-}
-
 void PluginRenderer::listParameters (std::ostream& out) const
 {
     constexpr int maxNameLength = 100;
     constexpr auto noId = "-"; // the wrapper's own bypass, which --set does not reach
 
+    out << "index\tID\tname\tmin\tmax\tunit\tdefault\tvalue\n";
     int index = 0;
     for (const auto* parameter : instance->getParameters())
     {
         if (parameter == nullptr)
             continue;
         juce::String id { noId };
-        auto defaultValue = parameter->getDefaultValue();
-        auto currentValue = parameter->getValue();
+        juce::String unit { noId };
+        auto range = juce::NormalisableRange<float> {};
         for (const auto& entry : ParameterTable::entries)
             if (hostedParameter (entry) == parameter)
             {
                 id = entry.id;
-                defaultValue = plainValue (entry, defaultValue);
-                currentValue = plainValue (entry, currentValue);
+                unit = ParameterText::unitOf (entry);
+                range = ParameterText::rangeOf (entry);
             }
         out << index++ << '\t' << id << '\t' << parameter->getName (maxNameLength) << '\t'
-            << juce::String (defaultValue) << '\t' << juce::String (currentValue) << '\n';
+            << juce::String (range.start) << '\t' << juce::String (range.end) << '\t' << unit << '\t'
+            << juce::String (range.convertFrom0to1 (parameter->getDefaultValue())) << '\t'
+            << juce::String (range.convertFrom0to1 (parameter->getValue())) << '\n';
     }
 }
 
@@ -149,8 +115,16 @@ void PluginRenderer::applyValues (const std::vector<ParameterValue>& values)
             parameter->setValueNotifyingHost (value.normalised);
 }
 
+void PluginRenderer::applyAutomation (const std::vector<ParameterAutomation>& automations, double seconds)
+{
+    for (const auto& automation : automations)
+        if (auto* parameter = hostedParameter (automation.getEntry()))
+            parameter->setValueNotifyingHost (automation.normalisedAt (seconds));
+}
+
 double PluginRenderer::render (RenderSource& source, juce::int64 tailFrames, Timing timing,
-                               const std::vector<ParameterValue>& values, const BlockSink& sink)
+                               const std::vector<ParameterValue>& values,
+                               const std::vector<ParameterAutomation>& automations, const BlockSink& sink)
 {
     const auto numChannels = source.getNumChannels();
     const auto sampleRate = source.getSampleRate();
@@ -181,6 +155,7 @@ double PluginRenderer::render (RenderSource& source, juce::int64 tailFrames, Tim
     {
         const auto length =
             static_cast<int> (juce::jmin (static_cast<juce::int64> (timing.blockSize), total - position));
+        applyAutomation (automations, static_cast<double> (position) / sampleRate);
         scratch.clear();
         juce::AudioBuffer<float> audio (scratch.getArrayOfWritePointers(), numChannels, length);
         if (position < sourceFrames)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ParameterAutomation.h"
 #include "RenderOptions.h"
 #include "RenderSource.h"
 #include "parameters/ParameterTable.h"
@@ -34,20 +35,24 @@ public:
     // Checks every --set against the parameter table; throws ToolError (exit code 2).
     static std::vector<ParameterValue> resolve (const std::vector<RenderOptions::Setting>& settings);
 
-    // One line per host parameter: index, the ID --set takes, name, default and current value.
+    // A header line, then one line per host parameter: index, the ID --set takes, name, range,
+    // unit, default and current value.
     void listParameters (std::ostream& out) const;
     void restoreState (const juce::MemoryBlock& state);
     void applyValues (const std::vector<ParameterValue>& values);
+    // The automated values at this time.
+    void applyAutomation (const std::vector<ParameterAutomation>& automations, double seconds);
     juce::MemoryBlock saveState() const;
 
-    // Renders the source, then tailFrames of silence; returns the seconds it took.
+    // Renders the source, then tailFrames of silence, with the values set first and the
+    // automation handed over at every block's start; returns the seconds it took.
     double render (RenderSource& source, juce::int64 tailFrames, Timing timing,
-                   const std::vector<ParameterValue>& values, const BlockSink& sink);
+                   const std::vector<ParameterValue>& values,
+                   const std::vector<ParameterAutomation>& automations, const BlockSink& sink);
 
 private:
     juce::AudioProcessorParameter* hostedParameter (const ParameterTable::Entry& entry) const;
     void useChannelCount (int numChannels);
-    static float plainValue (const ParameterTable::Entry& entry, float normalised);
 
     juce::VST3PluginFormat format;
     std::unique_ptr<juce::AudioPluginInstance> instance;

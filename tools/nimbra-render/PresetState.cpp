@@ -6,6 +6,7 @@
 #include "ql/audio/StateIds.h"
 #include "ql/presets/PresetFile.h"
 #include "ql/xml/BoundedFile.h"
+#include "ql/xml/ExactName.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -50,7 +51,7 @@ std::unique_ptr<juce::XmlElement> PresetState::presetParameters (const juce::Fil
     if (!presetFile.existsAsFile())
         throw ToolError { ToolError::badInput, "no preset file at " + presetFile.getFullPathName() };
     auto parameters = ql::PresetFile::parse (presetFile);
-    if (parameters == nullptr || !parameters->hasTagName (ids::parameters.toString()))
+    if (parameters == nullptr || !ql::xml::ExactName::matches (*parameters, ids::parameters.toString()))
         refuse (presetFile, "is not a Nimbra preset");
     if (const auto problem = SavedStateReader::problemWithValues (*parameters); problem.isNotEmpty())
         refuse (presetFile, problem);
@@ -67,7 +68,8 @@ juce::MemoryBlock PresetState::withPreset (const juce::MemoryBlock& currentHostS
         throw ToolError { ToolError::failure,
                           "the plug-in saved a state this tool cannot read: " + reading.problem };
 
-    for (const auto* param : presetParameters.getChildWithTagNameIterator (ids::param.toString()))
+    // The preset came from outside: its names are matched exactly. The state is the plug-in's own.
+    for (const auto* param : ql::xml::ExactName::children (presetParameters, ids::param.toString()))
     {
         const auto id = param->getStringAttribute (ids::paramId.toString());
         if (kept.contains (id))

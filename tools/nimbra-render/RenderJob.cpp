@@ -17,6 +17,7 @@ RenderJob::RenderJob (const RenderOptions& renderOptions, juce::File bundle)
     : options (renderOptions)
     , plugin (std::move (bundle))
     , values (PluginRenderer::resolve (options.settings))
+    , automations (ParameterAutomation::resolve (options.automations, options.settings))
     , savedState (options.stateIn.has_value()
                       ? std::optional (PresetState::hostStateFromSaved (*options.stateIn))
                       : std::nullopt)
@@ -65,6 +66,7 @@ void RenderJob::listParameters (std::ostream& out) const
     PluginRenderer renderer { plugin };
     restoreStates (renderer);
     renderer.applyValues (values);
+    renderer.applyAutomation (automations, 0.0);
     renderer.listParameters (out);
 }
 
@@ -83,13 +85,14 @@ RenderJob::Summary RenderJob::run (RenderSource& input, const juce::File& output
     OutputLevels levels;
     const auto tailFrames =
         static_cast<juce::int64> (std::llround (options.tailSeconds * source.getSampleRate()));
-    const auto secondsTaken = renderer.render (source, tailFrames, { options.blockSize, options.bpm }, values,
-                                               [&] (const juce::AudioBuffer<float>& block)
-                                               {
-                                                   Interruption::throwIfRequested();
-                                                   writer.write (block, block.getNumSamples());
-                                                   levels.add (block);
-                                               });
+    const auto secondsTaken =
+        renderer.render (source, tailFrames, { options.blockSize, options.bpm }, values, automations,
+                         [&] (const juce::AudioBuffer<float>& block)
+                         {
+                             Interruption::throwIfRequested();
+                             writer.write (block, block.getNumSamples());
+                             levels.add (block);
+                         });
     writer.commit();
 
     if (options.stateOut.has_value())

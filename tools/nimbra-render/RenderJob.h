@@ -25,7 +25,8 @@ public:
     // rendered. Throws ToolError (exit code 2).
     RenderJob (const RenderOptions& options, juce::File plugin);
 
-    // Prints the plug-in's parameters with the state, preset and values applied.
+    // Prints the plug-in's parameters with the state, preset and values applied, and the
+    // automation's values at the start.
     void listParameters (std::ostream& out) const;
 
     // Throws ToolError; the output keeps what it held unless the whole render succeeded.
@@ -38,6 +39,7 @@ private:
     const RenderOptions& options;
     const juce::File plugin;
     const std::vector<PluginRenderer::ParameterValue> values;
+    const std::vector<ParameterAutomation> automations;
     const std::optional<juce::MemoryBlock> savedState;
     const std::unique_ptr<juce::XmlElement> presetParameters;
 };

@@ -29,6 +29,14 @@ juce::File fileFrom (const juce::String& path)
     return juce::File::getCurrentWorkingDirectory().getChildFile (path);
 }
 
+// "ID=..." split at its last '=': IDs hold none, but may hold spaces.
+RenderOptions::Setting assignmentFrom (const juce::String& option, const juce::String& text, const char* form)
+{
+    if (!text.containsChar ('='))
+        fail (option + " takes " + form + ", not '" + text + "'");
+    return { text.upToLastOccurrenceOf ("=", false, false), text.fromLastOccurrenceOf ("=", false, false) };
+}
+
 bool isOption (const juce::String& argument)
 {
     return argument.startsWith ("--");
@@ -102,13 +110,10 @@ RenderOptions RenderOptions::parse (const juce::StringArray& arguments)
         else if (option == "--out-dir")
             options.outputFolder = fileFrom (reader.valueFor (option));
         else if (option == "--set")
-        {
-            const auto assignment = reader.valueFor (option);
-            if (!assignment.containsChar ('='))
-                fail ("--set takes ID=VALUE, not '" + assignment + "'");
-            options.settings.push_back ({ assignment.upToLastOccurrenceOf ("=", false, false),
-                                          assignment.fromLastOccurrenceOf ("=", false, false) });
-        }
+            options.settings.push_back (assignmentFrom (option, reader.valueFor (option), "ID=VALUE"));
+        else if (option == "--automate")
+            options.automations.push_back (
+                assignmentFrom (option, reader.valueFor (option), "ID=TIME:VALUE[,TIME:VALUE...]"));
         else if (option == "--sample-rate")
         {
             options.sampleRate = numberFrom (option, reader.valueFor (option), RenderLimits::minSampleRate,
@@ -160,9 +165,7 @@ juce::String RenderOptions::usage()
     text << "usage: nimbra-render [--plugin PATH.vst3] (--in IN | --demo) --out OUT [options]\n"
          << "       nimbra-render [--plugin PATH.vst3] --in IN... --out-dir DIR [options]\n"
          << "       nimbra-render [--plugin PATH.vst3] [--state FILE] [--preset FILE.flavor [--keep-mix]] "
-            "[--set "
-            "ID=VALUE]... "
-            "--list-params\n"
+            "[--set ID=VALUE]... [--automate ID=T:V,...]... --list-params\n"
          << "options:\n"
          << "  --in IN...          files, or folders (every audio file directly inside); several need "
             "--out-dir\n"
@@ -173,7 +176,11 @@ juce::String RenderOptions::usage()
             ".wav)\n"
          << "  --plugin PATH.vst3  default: " << PluginBundle::bundleName()
          << " beside this tool, then in the VST3 folders hosts scan (~/.vst3 first)\n"
-         << "  --set ID=VALUE      a parameter in its own units (IDs and ranges: --list-params)\n"
+         << "  --set ID=VALUE      a parameter in its own units (IDs, ranges and units: --list-params)\n"
+         << "  --automate ID=T:V[,T:V...]\n"
+         << "                      a parameter's values (as --set takes them) at times T in seconds, linear\n"
+         << "                      between them, held before the first and after the last; handed over at\n"
+         << "                      each block's start, as a host does. One per parameter, not also in --set\n"
          << "  --preset FILE       a .flavor preset, applied after --state and before --set, as the plug-in "
             "loads\n"
          << "                      one: what the preset does not set stays, and so does Freeze\n"
@@ -191,7 +198,8 @@ juce::String RenderOptions::usage()
          << "  --seed N            reproducible grains, 0 to 4294967295: the same command and seed give the "
             "same\n"
          << "                      audio, and the same bytes but for a header field of RF64 and Ogg files\n"
-         << "  --list-params       the parameters with the values this command line would render with\n"
+         << "  --list-params       the parameters, their ranges and units, and the values this command line\n"
+         << "                      would start the render with\n"
          << "input: WAV, W64, RF64, AIFF, FLAC, Ogg Vorbis/Opus; mono or stereo; " << minSampleRate << " to "
          << maxSampleRate << " Hz\n"
          << "output format by the extension of OUT:\n"

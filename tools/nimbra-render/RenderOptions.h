@@ -23,6 +23,8 @@ struct RenderOptions
     std::optional<juce::File> output;
     std::optional<juce::File> outputFolder;
     std::vector<Setting> settings;
+    // --automate ID=T:V[,T:V...]: the ID and its points as given.
+    std::vector<Setting> automations;
     std::optional<double> sampleRate;
     int blockSize = RenderLimits::defaultBlockSize;
     double bpm = RenderLimits::defaultBpm;

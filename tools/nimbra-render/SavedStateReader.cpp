@@ -3,11 +3,13 @@
 #include "StrictNumber.h"
 
 #include "ql/audio/StateIds.h"
+#include "ql/xml/ExactName.h"
 #include "ql/xml/XmlReader.h"
 
 namespace
 {
 namespace ids = ql::StateIds;
+using ql::xml::ExactName;
 using ql::xml::XmlReader;
 
 SavedStateReader::Reading refusal (const juce::String& problem)
@@ -17,7 +19,7 @@ SavedStateReader::Reading refusal (const juce::String& problem)
 
 SavedStateReader::Reading checked (std::unique_ptr<juce::XmlElement> state, bool wrappedByHost)
 {
-    if (const auto problem = SavedStateReader::problemWithValues (*state->getChildByName (ids::parameters));
+    if (const auto problem = SavedStateReader::problemWithValues (*ExactName::child (*state, ids::parameters.toString()));
         problem.isNotEmpty())
         return refusal (problem);
     return { std::move (state), wrappedByHost, {} };
@@ -25,13 +27,13 @@ SavedStateReader::Reading checked (std::unique_ptr<juce::XmlElement> state, bool
 
 bool isState (const std::unique_ptr<juce::XmlElement>& xml)
 {
-    return xml != nullptr && xml->hasTagName (ids::state.toString());
+    return xml != nullptr && ExactName::matches (*xml, ids::state.toString());
 }
 } // namespace
 
 juce::String SavedStateReader::problemWithValues (const juce::XmlElement& parameters)
 {
-    for (const auto* param : parameters.getChildWithTagNameIterator (ids::param.toString()))
+    for (const auto* param : ExactName::children (parameters, ids::param.toString()))
         if (param->hasAttribute (ids::paramValue.toString()) &&
             !strictNumber (param->getStringAttribute (ids::paramValue.toString())).has_value())
             return "gives " + param->getStringAttribute (ids::paramId.toString()).quoted() + " the value " +
@@ -45,29 +47,28 @@ SavedStateReader::Reading SavedStateReader::read (const void* data, std::size_t 
     // The plug-in's own blob, as a host other than this tool may have stored it.
     if (auto state = XmlReader::parseBinary (data, numBytes, pluginStateLimits); isState (state))
     {
-        if (state->getChildByName (ids::parameters) == nullptr)
+        if (ExactName::child (*state, ids::parameters.toString()) == nullptr)
             return refusal ("is a Nimbra state without parameters; there is nothing in it to restore");
         return checked (std::move (state), false);
     }
 
     const auto host = XmlReader::parseBinary (data, numBytes, hostStateLimits);
-    if (host == nullptr || !host->hasTagName (SavedStateReader::hostStateTag))
+    if (host == nullptr || !ExactName::matches (*host, SavedStateReader::hostStateTag))
     {
         if (const auto text = XmlReader::parse (data, numBytes);
-            text != nullptr && text->hasTagName (ids::parameters.toString()))
+            text != nullptr && ExactName::matches (*text, ids::parameters.toString()))
             return refusal ("is a preset, not a saved state; load it with --preset");
         return refusal ("is not a saved Nimbra state");
     }
 
-    const auto* component = host->getChildByName (SavedStateReader::componentTag);
+    const auto* component = ExactName::child (*host, SavedStateReader::componentTag);
     const auto encoded = component != nullptr ? component->getAllSubText() : juce::String();
     juce::MemoryBlock blob;
     if (!XmlReader::isPlausibleEncoding (encoded) || !blob.fromBase64Encoding (encoded))
         return refusal ("is not a saved Nimbra state");
 
     auto state = XmlReader::parseBinary (blob.getData(), blob.getSize(), pluginStateLimits);
-    if (!isState (state) || state->getChildByName (ids::parameters) == nullptr)
-        return refusal (
-            "holds the state of another plug-in, or a damaged one; a Nimbra instance cannot restore it");
+    if (!isState (state) || ExactName::child (*state, ids::parameters.toString()) == nullptr)
+        return refusal ("holds the state of another plug-in, or a damaged one; a Nimbra instance cannot restore it");
     return checked (std::move (state), true);
 }

@@ -134,3 +134,44 @@ TEST_F (RenderToolAudio, SeedMakesARenderReproducible)
     EXPECT_FALSE (render ("seed8.wav", { "--seed", "8" }) == first);
     EXPECT_FALSE (render ("unseeded-a.wav", {}) == render ("unseeded-b.wav", {}));
 }
+
+// --automate hands the plug-in each block's value from a line through its points, held before
+// the first and after the last: with the wet path at its quietest, the output's level against
+// the input's follows the dry gain sqrt(1 - mix) of the automated "Dry-Wet".
+TEST_F (RenderToolAudio, AutomationFollowsItsPointsAndHoldsBeyondThem)
+{
+    constexpr int seconds = 2;
+    constexpr double rampStart = 0.5;
+    constexpr double rampEnd = 1.5;
+    const auto input = file ("in.wav");
+    const auto output = file ("automated.wav");
+    writeAudio (input, noise (2, seconds * static_cast<int> (rate)), rate, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+
+    const auto run = runTool ({ "--in", path (input), "--out", path (output), "--tail", "0", "--block", "480",
+                                "--set", "Output Gain=-48", "--automate", "Dry-Wet=0.5:0,1.5:1" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto in = readAudio (input).buffer;
+    const auto out = readAudio (output).buffer;
+    ASSERT_EQ (out.getNumSamples(), in.getNumSamples());
+
+    // Before the first point the mix is fully dry: the input comes out as it went in.
+    const auto held = static_cast<int> (rampStart * rate);
+    for (int i = 0; i < held; ++i)
+        ASSERT_EQ (out.getSample (0, i), in.getSample (0, i)) << i;
+
+    constexpr double window = 0.01;
+    const auto levelRatioAt = [&] (double time)
+    {
+        const auto from = static_cast<int> (time * rate);
+        const auto length = static_cast<int> (window * rate);
+        return out.getRMSLevel (0, from, length) / in.getRMSLevel (0, from, length);
+    };
+    constexpr float tolerance = 0.03f;
+    for (const auto time : { 0.75, 1.0, 1.25 })
+    {
+        const auto mix = (time - rampStart) / (rampEnd - rampStart);
+        EXPECT_NEAR (levelRatioAt (time), std::sqrt (1.0 - mix), tolerance) << time << " s";
+    }
+    // After the last point only the wet path remains, 48 dB down.
+    EXPECT_LT (levelRatioAt (1.75), tolerance);
+}

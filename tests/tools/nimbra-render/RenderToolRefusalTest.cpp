@@ -283,6 +283,56 @@ TEST_F (RenderToolRefusal, RefusesBadInputsAndLeavesEveryFileAsItWas)
           "--seed takes a whole number from 0 to 4294967295" },
         { "mix kept without a preset", [] (Dir dir) { return render (goodInput (dir), { "--keep-mix" }); },
           "--keep-mix keeps Dry-Wet through a preset: give --preset FILE" },
+        { "--set with an unknown ID",
+          [] (Dir dir) {
+              return render (goodInput (dir), { "--set", "Densty=12" });
+          },
+          "--set: unknown parameter ID 'Densty'" },
+        { "--set outside the range",
+          [] (Dir dir) {
+              return render (goodInput (dir), { "--set", "Density=500" });
+          },
+          "Density takes values from 1 to 128, not 500" },
+        { "--automate with an unknown ID",
+          [] (Dir dir) {
+              return render (goodInput (dir), { "--automate", "Dry Wet=0:0.5" });
+          },
+          "--automate: unknown parameter ID 'Dry Wet'" },
+        { "--automate with times that do not increase",
+          [] (Dir dir) {
+              return render (goodInput (dir), { "--automate", "Pitch=0:0,2:5,2:7" });
+          },
+          "Pitch's times must increase: 2 follows 2" },
+        { "--automate with a negative time",
+          [] (Dir dir) {
+              return render (goodInput (dir), { "--automate", "Pitch=-1:0,2:5" });
+          },
+          "Pitch has a negative time, -1" },
+        { "--automate with a time that is not a number",
+          [] (Dir dir) {
+              return render (goodInput (dir), { "--automate", "Pitch=0:0,soon:5" });
+          },
+          "'soon' is not a time in seconds (Pitch)" },
+        { "--automate outside the range",
+          [] (Dir dir) {
+              return render (goodInput (dir), { "--automate", "Lo-Pass Freq=0:22000,1:5" });
+          },
+          "Lo-Pass Freq takes values from 10 to 22000, not 5" },
+        { "--automate with a value that is not a number",
+          [] (Dir dir) {
+              return render (goodInput (dir), { "--automate", "Density=0:12,1:many" });
+          },
+          "--automate: 'many' is not a valid value for Density" },
+        { "--automate and --set for one ID",
+          [] (Dir dir) {
+              return render (goodInput (dir), { "--set", "Dry-Wet=0.5", "--automate", "Dry-Wet=0:0,1:1" });
+          },
+          "Dry-Wet is given to both --set and --automate" },
+        { "--automate twice for one ID",
+          [] (Dir dir) {
+              return render (goodInput (dir), { "--automate", "Pan=0:0", "--automate", "Pan=1:1" });
+          },
+          "Pan is automated twice" },
         { "folder of inputs with a single output",
           [] (Dir dir)
           {

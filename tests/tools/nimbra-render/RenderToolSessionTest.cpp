@@ -13,20 +13,27 @@ constexpr double valueTolerance = 1.0e-3;
 struct ListedParameter
 {
     juce::String name;
+    double min;
+    double max;
+    juce::String unit;
     double defaultValue;
     double currentValue;
 };
 
-// --list-params prints index, ID, name, default and current value, tab-separated.
+constexpr auto listHeader = "index\tID\tname\tmin\tmax\tunit\tdefault\tvalue";
+
+// --list-params prints a header line, then index, ID, name, range, unit, default and current
+// value, tab-separated.
 std::map<juce::String, ListedParameter> parseParameterList (const juce::String& output)
 {
-    constexpr int columns = 5;
+    constexpr int columns = 8;
     std::map<juce::String, ListedParameter> parameters;
     for (const auto& line : juce::StringArray::fromLines (output))
     {
         const auto fields = juce::StringArray::fromTokens (line, "\t", {});
-        if (fields.size() == columns)
-            parameters[fields[1]] = { fields[2], fields[3].getDoubleValue(), fields[4].getDoubleValue() };
+        if (fields.size() == columns && line != listHeader)
+            parameters[fields[1]] = { fields[2], fields[3].getDoubleValue(), fields[4].getDoubleValue(),
+                                      fields[5], fields[6].getDoubleValue(), fields[7].getDoubleValue() };
     }
     return parameters;
 }
@@ -83,6 +90,9 @@ TEST_F (RenderToolSession, ListParamsShowsIdsAndTheValuesACommandLineApplies)
           { "--state", path (savedState), "--preset", path (preset), "--keep-mix" },
           { { "Density", 100.0 }, { "Dry-Wet", 0.3 }, { "Freeze", 1.0 } } },
         { "the plug-in's bare state blob", { "--state", path (bareBlob) }, { { "Density", 99.0 } } },
+        { "automation starts from its value at zero seconds",
+          { "--set", "Density=20", "--automate", "Pitch=0:-7,1:7" },
+          { { "Density", 20.0 }, { "Pitch", -7.0 } } },
     };
 
     for (const auto& testCase : cases)
@@ -101,8 +111,14 @@ TEST_F (RenderToolSession, ListParamsShowsIdsAndTheValuesACommandLineApplies)
                          valueTolerance * std::max (1.0, std::abs (value)))
                 << id;
         }
-        // The ID --set takes beside the name the host shows.
-        EXPECT_EQ (listed.at ("Hi-Pass Freq").name, "Lo-Cut Freq");
+        // A header, then the ID --set takes beside the name the host shows, with range and unit.
+        EXPECT_TRUE (run.output.contains (juce::String (listHeader) + "\n")) << run.output;
+        const auto& lowCut = listed.at ("Hi-Pass Freq");
+        EXPECT_EQ (lowCut.name, "Lo-Cut Freq");
+        EXPECT_EQ (lowCut.min, 10.0);
+        EXPECT_EQ (lowCut.max, 22000.0);
+        EXPECT_EQ (lowCut.unit, "Hz");
+        EXPECT_EQ (listed.at ("Output Gain").unit, "dB");
         EXPECT_EQ (listed.at ("Density").defaultValue, 12.0);
         EXPECT_TRUE (listed.contains ("-")) << "the wrapper's bypass is listed without an ID";
     }

@@ -17,6 +17,7 @@ struct BlockRamp
     int blockLength = 1;
 
     bool isConstant() const noexcept { return from == to; }
+    bool isZero() const noexcept { return from == 0.0f && to == 0.0f; }
 
     float at (int sample) const noexcept
     {

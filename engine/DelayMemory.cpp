@@ -50,7 +50,7 @@ void DelayMemory::forEachRecordedPosition (const juce::dsp::AudioBlock<float>& b
         for (int done = 0, index = first; done < numSamples; index = 0)
         {
             const auto count = std::min (numSamples - done, length - index);
-            write (destination + index, source + done, count);
+            write (destination + index, source + done, count, done);
             done += count;
         }
     }
@@ -65,7 +65,7 @@ DelayMemory::recordedChannelsOf (const juce::dsp::AudioBlock<float>& block) cons
 
 void DelayMemory::record (const juce::dsp::AudioBlock<float>& input) noexcept
 {
-    forEachRecordedPosition (input, [] (float* stored, const float* samples, int count)
+    forEachRecordedPosition (input, [] (float* stored, const float* samples, int count, int)
                              { juce::FloatVectorOperations::copy (stored, samples, count); });
 
     // A channel the block does not cover keeps what it held, which may not be silent.
@@ -140,15 +140,23 @@ int DelayMemory::wrapped (std::int64_t index) const noexcept
 //
 // Where the last record joined held audio, the feedback fades in along with the input: the held
 // audio mirrored there already carries the feedback of its own time.
-void DelayMemory::addFeedback (const juce::dsp::AudioBlock<float>& output, float amount) noexcept
+void DelayMemory::addFeedback (const juce::dsp::AudioBlock<float>& output, const BlockRamp& amount) noexcept
 {
     const auto numSamples = static_cast<int> (output.getNumSamples());
     const auto spliced = std::min (lastSpliceCount, numSamples);
-    if (spliced < numSamples)
+    if (spliced < numSamples && amount.isConstant())
         forEachRecordedPosition (
             output.getSubBlock (static_cast<size_t> (spliced)),
-            [amount] (float* stored, const float* samples, int count)
-            { juce::FloatVectorOperations::addWithMultiply (stored, samples, amount, count); });
+            [constant = amount.to] (float* stored, const float* samples, int count, int)
+            { juce::FloatVectorOperations::addWithMultiply (stored, samples, constant, count); });
+    else if (spliced < numSamples)
+        forEachRecordedPosition (
+            output.getSubBlock (static_cast<size_t> (spliced)),
+            [&amount, spliced] (float* stored, const float* samples, int count, int first)
+            {
+                for (int i = 0; i < count; ++i)
+                    stored[i] += samples[i] * amount.at (spliced + first + i);
+            });
 
     const auto channels = recordedChannelsOf (output);
     for (size_t channel = 0; spliced > 0 && channel < channels.getNumChannels(); ++channel)
@@ -158,11 +166,11 @@ void DelayMemory::addFeedback (const juce::dsp::AudioBlock<float>& output, float
         for (int i = 0; i < spliced; ++i)
         {
             const auto m = lastSpliceStart + i;
-            samples[splicedIndexOf (m)] += spliceFadeAt (m) * amount * fed[i];
+            samples[splicedIndexOf (m)] += spliceFadeAt (m) * amount.at (i) * fed[i];
         }
     }
 
-    if (amount != 0.0f && !SilentSamples::holdsOnlyZeros (recordedChannelsOf (output)))
+    if (!amount.isZero() && !SilentSamples::holdsOnlyZeros (recordedChannelsOf (output)))
         silentPositions = 0;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/BlockRamp.h"
 #include "engine/DelayMemoryView.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -34,8 +35,8 @@ public:
     void advance (int numSamples) noexcept;
     // Writes the block so that its last sample is the newest, at relative position R - 1.
     void record (const juce::dsp::AudioBlock<float>& input) noexcept;
-    // Adds amount times the block onto the positions the last record wrote.
-    void addFeedback (const juce::dsp::AudioBlock<float>& output, float amount) noexcept;
+    // Adds the block onto the positions the last record wrote, sample i times amount.at (i).
+    void addFeedback (const juce::dsp::AudioBlock<float>& output, const BlockRamp& amount) noexcept;
 
     // Recording goes on from the newest sample after the memory was held (not advanced, nothing
     // recorded) for a while. Where the held audio and the new input meet, the recording would
@@ -59,6 +60,8 @@ private:
     // Calls write (memory samples, block samples, count) for the stretches of memory the last
     // record gave the block, over the channels both have.
     template <typename Write>
+    // Calls write (stored, samples, count, first) for each channel's runs of the block, first
+    // being the run's first sample within the block.
     void forEachRecordedPosition (const juce::dsp::AudioBlock<float>& block, Write write) noexcept;
     // The channels of block that land in the memory.
     juce::dsp::AudioBlock<float>

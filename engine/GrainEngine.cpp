@@ -21,6 +21,7 @@ void GrainEngine::prepare (const juce::dsp::ProcessSpec& spec)
     memory.prepare (numChannels, sampleRateInt);
     pool.rebuild (sampleRateInt, memory.getRecordLength());
     outputStage.prepare (spec, sampleRateInt);
+    lastFeedback.reset();
 }
 
 void GrainEngine::process (const juce::dsp::AudioBlock<float>& input,
@@ -35,14 +36,18 @@ void GrainEngine::process (const juce::dsp::AudioBlock<float>& input,
     }
 
     beginBlock (settings);
-    forEachPiece (static_cast<int> (input.getNumSamples()),
+    const auto numSamples = static_cast<int> (input.getNumSamples());
+    const BlockRamp feedback { lastFeedback.value_or (settings.grains.feedback), settings.grains.feedback, 0,
+                               numSamples };
+    forEachPiece (numSamples,
                   [&] (int offset, int length)
                   {
                       const auto start = static_cast<size_t> (offset);
                       const auto samples = static_cast<size_t> (length);
                       processPiece (input.getSubBlock (start, samples), output.getSubBlock (start, samples),
-                                    settings, offset);
+                                    settings, offset, feedback.shiftedBy (offset));
                   });
+    lastFeedback = settings.grains.feedback;
 }
 
 template <typename Piece>
@@ -54,7 +59,7 @@ void GrainEngine::forEachPiece (int numSamples, Piece&& piece) noexcept
 
 void GrainEngine::processPiece (const juce::dsp::AudioBlock<float>& input,
                                 const juce::dsp::AudioBlock<float>& output, const EngineSettings& settings,
-                                int offset) noexcept
+                                int offset, const BlockRamp& feedback) noexcept
 {
     const auto numSamples = static_cast<int> (input.getNumSamples());
     if (!frozen)
@@ -89,8 +94,8 @@ void GrainEngine::processPiece (const juce::dsp::AudioBlock<float>& input,
         // at, so they are heard again through later grains (none of which reads this piece).
         // Adding zero times the grains would change nothing but the sign of a zero, which never
         // reaches anyone (see DelayMemory).
-        if (settings.grains.feedback != 0.0f && !frozen)
-            memory.addFeedback (output, settings.grains.feedback);
+        if (!feedback.isZero() && !frozen)
+            memory.addFeedback (output, feedback);
         output.multiplyBy (makeupGain);
     }
 }
@@ -153,6 +158,7 @@ void GrainEngine::passSilence (size_t numChannels, int numSamples, const EngineS
                                       [] (int, const GrainBlock&) {});
                       outputStage.passSilence (numChannels, length);
                   });
+    lastFeedback = settings.grains.feedback;
 }
 
 void GrainEngine::clear() noexcept

@@ -9,6 +9,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <cstdint>
+#include <optional>
 
 class RenderWorkerPool;
 
@@ -76,7 +77,7 @@ private:
     template <typename Piece>
     static void forEachPiece (int numSamples, Piece&& piece) noexcept;
     void processPiece (const juce::dsp::AudioBlock<float>& input, const juce::dsp::AudioBlock<float>& output,
-                       const EngineSettings& settings, int offset) noexcept;
+                       const EngineSettings& settings, int offset, const BlockRamp& feedback) noexcept;
     // What the voices see of the piece that starts offset samples into the block.
     GrainPool::Piece pieceOf (const EngineSettings& settings, int offset, int numSamples,
                               int numChannels) const noexcept;
@@ -91,4 +92,8 @@ private:
     // advance.
     bool frozen = false;
     bool outputSilent = true;
+    // The last block's "Feedback 2", which this block's write-back moves on from sample by sample,
+    // so that automating it leaves no step in what the grains read later; none before the first
+    // block after a preparation.
+    std::optional<float> lastFeedback;
 };

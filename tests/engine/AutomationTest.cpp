@@ -175,3 +175,48 @@ TEST (Automation, CutoffGlidesHaveOneShapeAtEveryBlockSize)
     for (const auto& layout : nimbra::test::hostBlockLayouts())
         EXPECT_TRUE (nimbra::test::identicalSamples (render (layout), expected)) << layout.name;
 }
+
+// "Feedback 2" is written back along the same ramp as the mix, so automating it leaves no step
+// in the recording that later grains read; the engine's pieces of one block continue one ramp.
+TEST (Automation, FeedbackTwoIsWrittenBackAlongTheBlocksRamp)
+{
+    constexpr int numSamples = 100;
+    constexpr int half = numSamples / 2;
+    const BlockRamp ramp { 0.2f, 0.6f, 0, numSamples };
+    juce::AudioBuffer<float> zeros (1, numSamples);
+    juce::AudioBuffer<float> ones (1, numSamples);
+    zeros.clear();
+    for (int i = 0; i < numSamples; ++i)
+        ones.setSample (0, i, 1.0f);
+
+    // The newest numSamples positions after writing ones back in the given pieces of the ramp.
+    const auto writeBack = [&] (const std::vector<std::pair<int, int>>& pieces, const BlockRamp& amount)
+    {
+        DelayMemory memory;
+        memory.prepare (1, static_cast<int> (sampleRate));
+        for (const auto& [offset, length] : pieces)
+        {
+            memory.advance (length);
+            const auto start = static_cast<size_t> (offset);
+            const auto count = static_cast<size_t> (length);
+            memory.record (juce::dsp::AudioBlock<float> (zeros).getSubBlock (start, count));
+            memory.addFeedback (juce::dsp::AudioBlock<float> (ones).getSubBlock (start, count),
+                                amount.shiftedBy (offset));
+        }
+        std::vector<float> newest;
+        const auto view = memory.view();
+        for (int i = 0; i < numSamples; ++i)
+            newest.push_back (view.channels[0][view.indexOf (memory.getRecordLength() - numSamples + i)]);
+        return newest;
+    };
+
+    const auto whole = writeBack ({ { 0, numSamples } }, ramp);
+    for (int i = 0; i < numSamples; ++i)
+        ASSERT_EQ (whole[static_cast<size_t> (i)], ramp.at (i)) << i;
+    EXPECT_EQ (whole.back(), 0.6f);
+    EXPECT_EQ (writeBack ({ { 0, half }, { half, numSamples - half } }, ramp), whole);
+
+    // Unchanged, the value is written back as the constant it is.
+    for (const auto value : writeBack ({ { 0, numSamples } }, { 0.6f, 0.6f, 0, numSamples }))
+        ASSERT_EQ (value, 0.6f);
+}

@@ -43,6 +43,8 @@ void BlockChain::prepare (const juce::dsp::ProcessSpec& hostSpec, const Layout& 
     outputGain.prepare (spec);
     inputGain.setRampDurationSeconds (gainRampSeconds);
     outputGain.setRampDurationSeconds (gainRampSeconds);
+    lastMix.reset();
+    lastPreWidth.reset();
 }
 
 std::optional<BlockChain::Levels> BlockChain::process (const juce::dsp::AudioBlock<float>& host,
@@ -71,18 +73,31 @@ std::optional<BlockChain::Levels> BlockChain::process (const juce::dsp::AudioBlo
     inputGain.setGainLinear (settings.inputGain);
     outputGain.setGainLinear (settings.outputGain);
 
+    const auto ramps = rampsFor (settings, static_cast<int> (host.getNumSamples()));
     Levels levels;
     const auto pieceLength = static_cast<size_t> (mainBuffer.getNumSamples());
     for (size_t start = 0; start < host.getNumSamples(); start += pieceLength)
     {
         const auto length = std::min (pieceLength, host.getNumSamples() - start);
-        levels = processPiece (host.getSubBlock (start, length), hostSilent, settings);
+        levels = processPiece (host.getSubBlock (start, length), hostSilent, settings,
+                               ramps.shiftedBy (static_cast<int> (start)));
     }
+    lastMix = settings.mix;
+    lastPreWidth = settings.preWidth;
     return levels;
 }
 
+BlockChain::Ramps BlockChain::rampsFor (const EngineSettings& settings, int blockLength) const noexcept
+{
+    const auto mixFrom = lastMix.value_or (settings.mix);
+    const auto widthFrom = lastPreWidth.value_or (settings.preWidth);
+    return { { std::sqrt (1.0f - mixFrom), std::sqrt (1.0f - settings.mix), 0, blockLength },
+             { std::sqrt (mixFrom), std::sqrt (settings.mix), 0, blockLength },
+             { widthFrom, settings.preWidth, 0, blockLength } };
+}
+
 BlockChain::Levels BlockChain::processPiece (const juce::dsp::AudioBlock<float>& host, bool hostSilent,
-                                             const EngineSettings& settings) noexcept
+                                             const EngineSettings& settings, const Ramps& ramps) noexcept
 {
     if (canPassSilence (host, hostSilent))
     {
@@ -103,7 +118,7 @@ BlockChain::Levels BlockChain::processPiece (const juce::dsp::AudioBlock<float>&
     levels.input = hostSilent ? 0.0f : levelOf (mainBuffer, layout.inputChannels, numSamples);
 
     if (layout.outputChannels == stereo && main.getNumChannels() >= stereo)
-        applyPreWidth (main, settings.preWidth);
+        applyPreWidth (main, ramps.preWidth);
 
     echo.process (main, settings.delay.samples, settings.echoFeedback);
     engine.process (main, wet, settings);
@@ -112,13 +127,11 @@ BlockChain::Levels BlockChain::processPiece (const juce::dsp::AudioBlock<float>&
                         ? 0.0f
                         : levelOf (wetBuffer, layout.outputChannels, numSamples) * outputGain.getGainLinear();
 
-    const auto dryGain = std::sqrt (1.0f - settings.mix);
-    const auto wetGain = std::sqrt (settings.mix);
     for (size_t channel = 0; channel < host.getNumChannels(); ++channel)
     {
-        juce::FloatVectorOperations::multiply (host.getChannelPointer (channel), dryGain, numSamples);
+        applyGain (host.getChannelPointer (channel), numSamples, ramps.dryGain);
         if (channel < wet.getNumChannels())
-            juce::FloatVectorOperations::multiply (wet.getChannelPointer (channel), wetGain, numSamples);
+            applyGain (wet.getChannelPointer (channel), numSamples, ramps.wetGain);
     }
 
     auto wetForGain = wet;
@@ -154,22 +167,43 @@ void BlockChain::passSilence (const juce::dsp::AudioBlock<float>& host,
 }
 
 // Mid/side: 1 keeps the image, 0 folds it to the mono sum, 2 leaves only the side signal.
-void BlockChain::applyPreWidth (const juce::dsp::AudioBlock<float>& main, float width) noexcept
+void BlockChain::applyPreWidth (const juce::dsp::AudioBlock<float>& main, const BlockRamp& width) noexcept
 {
-    const auto w = width * 0.5f;
     const auto numSamples = static_cast<int> (main.getNumSamples());
     auto* left = main.getChannelPointer (0);
     auto* right = main.getChannelPointer (1);
     auto* mid = scratchBuffer.getWritePointer (0);
     auto* side = scratchBuffer.getWritePointer (1);
 
-    for (int i = 0; i < numSamples; ++i)
+    const auto apply = [&] (int i, float w)
     {
         mid[i] = (left[i] + right[i]) * (1.0f - w);
         side[i] = (left[i] - right[i]) * w;
         left[i] = mid[i] + side[i];
         right[i] = mid[i] - side[i];
+    };
+    if (width.isConstant())
+    {
+        const auto w = width.to * 0.5f;
+        for (int i = 0; i < numSamples; ++i)
+            apply (i, w);
     }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+            apply (i, width.at (i) * 0.5f);
+    }
+}
+
+void BlockChain::applyGain (float* samples, int numSamples, const BlockRamp& gain) noexcept
+{
+    if (gain.isConstant())
+    {
+        juce::FloatVectorOperations::multiply (samples, gain.to, numSamples);
+        return;
+    }
+    for (int i = 0; i < numSamples; ++i)
+        samples[i] *= gain.at (i);
 }
 
 // The mean of the channels' RMS levels over the first numChannels channels, divided by the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/BlockRamp.h"
 #include "engine/EngineSettings.h"
 #include "engine/FeedbackDelay.h"
 #include "engine/GrainEngine.h"
@@ -19,6 +20,10 @@
 // an output stage at rest, gains not ramping) comes out as +0 on the channels the grains reach
 // and as it came on any others; then only the bookkeeping runs: glides, voice requests and
 // draws, the grains' positions and the envelopes.
+//
+// "Dry-Wet" (its two equal-power gains) and "Pre-Width" move sample by sample across each block
+// from the previous block's values to the new ones (BlockRamp), so automating them leaves no
+// staircase at the block rate; unchanged, they are applied as constants.
 //
 // Threads: prepare and process on the audio thread, never overlapping, with denormals flushed
 // by the caller; process allocates nothing. requestClear and seedGenerators may be called from
@@ -72,11 +77,27 @@ public:
     const GrainEngine& getEngine() const noexcept { return engine; }
 
 private:
+    // This block's ramps of the mix's two gains and of the pre-width.
+    struct Ramps
+    {
+        BlockRamp dryGain;
+        BlockRamp wetGain;
+        BlockRamp preWidth;
+
+        Ramps shiftedBy (int pieceOffset) const noexcept
+        {
+            return { dryGain.shiftedBy (pieceOffset), wetGain.shiftedBy (pieceOffset),
+                     preWidth.shiftedBy (pieceOffset) };
+        }
+    };
+
+    Ramps rampsFor (const EngineSettings& settings, int blockLength) const noexcept;
     Levels processPiece (const juce::dsp::AudioBlock<float>& host, bool hostSilent,
-                         const EngineSettings& settings) noexcept;
+                         const EngineSettings& settings, const Ramps& ramps) noexcept;
     bool canPassSilence (const juce::dsp::AudioBlock<float>& host, bool hostSilent) const noexcept;
     void passSilence (const juce::dsp::AudioBlock<float>& host, const EngineSettings& settings) noexcept;
-    void applyPreWidth (const juce::dsp::AudioBlock<float>& main, float width) noexcept;
+    void applyPreWidth (const juce::dsp::AudioBlock<float>& main, const BlockRamp& width) noexcept;
+    static void applyGain (float* samples, int numSamples, const BlockRamp& gain) noexcept;
     float levelOf (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) const noexcept;
     static void replaceNonFiniteSamples (const juce::dsp::AudioBlock<float>& block) noexcept;
 
@@ -91,6 +112,10 @@ private:
     juce::dsp::Gain<float> inputGain;
     juce::dsp::Gain<float> outputGain;
     Layout layout;
+    // The last block's "Dry-Wet" and "Pre-Width", which this block's ramps start from; none
+    // before the first block after a preparation.
+    std::optional<float> lastMix;
+    std::optional<float> lastPreWidth;
     // Set by any thread, taken by the audio thread at a block's start. Relaxed: the request
     // carries no data, and the audio thread writes everything the clear touches.
     std::atomic<bool> clearRequested { false };

@@ -87,10 +87,14 @@ protected:
 };
 } // namespace
 
+// Once the mix has moved there (across the block that brought the change), a fully dry mix passes
+// the input exactly.
 TEST_F (ProcessorChain, DryOnlyMixPassesTheInputExactly)
 {
     set (id::dryWet, 0.0f);
     set (id::feedback1, 0.7f);
+    auto moving = noiseBlock (2, blockSize);
+    process (moving);
     for (int block = 0; block < 20; ++block)
     {
         auto buffer = noiseBlock (2, blockSize, block);

@@ -48,7 +48,8 @@ namespace
         return std::all_of (hints.begin(), hints.end(),
                             [] (const Hint& hint)
                             {
-                                return std::any_of (ParameterTable::entries.begin(), ParameterTable::entries.end(),
+                                return std::any_of (ParameterTable::entries.begin(),
+                                                    ParameterTable::entries.end(),
                                                     [&hint] (const ParameterTable::Entry& entry)
                                                     { return std::string_view (hint.id) == entry.id; });
                             });

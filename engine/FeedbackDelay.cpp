@@ -30,7 +30,8 @@ void FeedbackDelay::process (const juce::dsp::AudioBlock<float>& block, float ta
         const auto length = static_cast<int> (std::min (pieceLength, block.getNumSamples() - start));
         const auto piece =
             block.getSubBlock (start, static_cast<size_t> (length)).getSubsetChannelBlock (0, numChannels);
-        const auto passes = skipsSilence && isSilent() && SilentSamples::holdsOnlyZeros (piece);
+        const auto passes = passesAnyBlock (targetFeedback) ||
+                            (skipsSilence && isSilent() && SilentSamples::holdsOnlyZeros (piece));
         planGlide (length, targetDelay, targetFeedback, !passes);
         if (passes)
             continue;
@@ -62,6 +63,13 @@ void FeedbackDelay::passSilence (int numSamples, float targetDelay, float target
 bool FeedbackDelay::isSilent() const noexcept
 {
     return silentPushes >= lineLength;
+}
+
+// A feedback of exactly 0 stays exactly 0 along a glide toward 0, so every push of the block
+// is a zero.
+bool FeedbackDelay::passesAnyBlock (float targetFeedback) const noexcept
+{
+    return skipsSilence && isSilent() && current.feedback == 0.0f && targetFeedback == 0.0f;
 }
 
 // Every channel follows the same glide from the block's starting values, so it is computed

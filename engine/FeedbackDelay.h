@@ -15,10 +15,12 @@
 // where and with which weights each sample reads, are worked out once per block for all
 // channels; each channel's pass then only reads, mixes and writes.
 //
-// A line that holds only zeros, fed a block of zeros, would only hand zeros back and push
-// zeros: the block then passes as it is and the lines stay where they are (a line of zeros
-// reads the same from any position). The zeros that pass may differ in sign from the ones the
-// full pass would give; they only go into the delay memory, where that makes no difference.
+// A line that holds only zeros hands zeros back, so the block passes as it is; and it pushes
+// zeros when the block is zeros or the feedback rests at exactly 0 (the default). Such a block
+// then passes untouched and the lines stay where they are (a line of zeros reads the same from
+// any position): at the default settings the stage costs its glide alone. The zeros that pass
+// may differ in sign from the ones the full pass would give (-0 plus the line's +0 is +0);
+// they only go into the delay memory, where that makes no difference.
 //
 // Threads: the audio thread alone (reset is how it carries out the user's clear action).
 // process and reset allocate nothing.
@@ -35,6 +37,9 @@ public:
 
     // True while every line holds only zeros.
     bool isSilent() const noexcept;
+    // True when a block, whatever it holds, would leave the lines silent: they are, and the
+    // feedback rests at exactly 0 and is asked to stay there.
+    bool passesAnyBlock (float targetFeedback) const noexcept;
     // What process does with a block of zeros while the lines are silent: the glide moves on.
     void passSilence (int numSamples, float targetDelay, float targetFeedback) noexcept;
     // Off, every block is processed sample by sample, silent or not; for tests, which compare

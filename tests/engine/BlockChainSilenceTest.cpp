@@ -146,18 +146,20 @@ std::vector<Case> cases()
     };
 }
 
-// Noise with one seed per block; silence alternating +0 and -0 in stretches, which may take
-// either sign through the chain without being heard.
+// Noise with one seed per block, every few samples -0; silence alternating +0 and -0 in
+// stretches. Zeros may take either sign through the chain without being heard: the echo passing
+// sound over a silent line hands its -0 on where computing it would give +0.
 void fill (juce::AudioBuffer<float>& block, Step::Kind kind, int blockIndex)
 {
+    constexpr int negativeZeroStride = 7;
     juce::Random random { blockIndex };
     for (int c = 0; c < channels; ++c)
         for (int i = 0; i < blockSize; ++i)
         {
             auto sample = 0.0f;
-            if (kind == Step::noise)
+            if (kind == Step::noise && i % negativeZeroStride != 0)
                 sample = random.nextFloat() - 0.5f;
-            else if (blockIndex % 3 == 0)
+            else if (kind == Step::noise || blockIndex % 3 == 0)
                 sample = -0.0f;
             block.setSample (c, i, sample);
         }

@@ -39,13 +39,14 @@ juce::MemoryBlock PresetState::hostStateAround (const juce::XmlElement& state)
     ql::StateBlob::write (state, componentState);
 
     juce::XmlElement hostState (SavedStateReader::hostStateTag);
-    hostState.createNewChildElement (SavedStateReader::componentTag)->addTextElement (componentState.toBase64Encoding());
+    hostState.createNewChildElement (SavedStateReader::componentTag)
+        ->addTextElement (componentState.toBase64Encoding());
     juce::MemoryBlock result;
     juce::AudioProcessor::copyXmlToBinary (hostState, result);
     return result;
 }
 
-juce::MemoryBlock PresetState::hostStateFor (const juce::File& presetFile)
+std::unique_ptr<juce::XmlElement> PresetState::presetParameters (const juce::File& presetFile)
 {
     if (!presetFile.existsAsFile())
         throw ToolError { ToolError::badInput, "no preset file at " + presetFile.getFullPathName() };
@@ -54,10 +55,31 @@ juce::MemoryBlock PresetState::hostStateFor (const juce::File& presetFile)
         refuse (presetFile, "is not a Nimbra preset");
     if (const auto problem = SavedStateReader::problemWithValues (*parameters); problem.isNotEmpty())
         refuse (presetFile, problem);
+    return parameters;
+}
 
-    juce::XmlElement state (ids::state);
-    state.addChildElement (parameters.release());
-    return hostStateAround (state);
+juce::MemoryBlock PresetState::withPreset (const juce::MemoryBlock& currentHostState,
+                                           const juce::XmlElement& presetParameters,
+                                           const juce::StringArray& kept)
+{
+    auto reading = SavedStateReader::read (currentHostState.getData(), currentHostState.getSize());
+    auto* parameters = reading.state != nullptr ? reading.state->getChildByName (ids::parameters) : nullptr;
+    if (parameters == nullptr)
+        throw ToolError { ToolError::failure,
+                          "the plug-in saved a state this tool cannot read: " + reading.problem };
+
+    // The preset came from outside: its names are matched exactly. The state is the plug-in's own.
+    for (const auto* param : ql::xml::ExactName::children (presetParameters, ids::param.toString()))
+    {
+        const auto id = param->getStringAttribute (ids::paramId.toString());
+        if (kept.contains (id))
+            continue;
+        if (auto* current = parameters->getChildByAttribute (ids::paramId.toString(), id))
+            parameters->replaceChildElement (current, new juce::XmlElement (*param));
+        else
+            parameters->addChildElement (new juce::XmlElement (*param));
+    }
+    return hostStateAround (*reading.state);
 }
 
 juce::MemoryBlock PresetState::hostStateFromSaved (const juce::File& stateFile)

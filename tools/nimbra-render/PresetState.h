@@ -7,9 +7,16 @@
 class PresetState
 {
 public:
-    // A ".flavor" preset. Throws ToolError (exit code 2) when the file is not a preset or a
-    // value in it is not a finite number.
-    static juce::MemoryBlock hostStateFor (const juce::File& presetFile);
+    // A ".flavor" preset's parameters. Throws ToolError (exit code 2) when the file is not a
+    // preset or a value in it is not a finite number.
+    static std::unique_ptr<juce::XmlElement> presetParameters (const juce::File& presetFile);
+
+    // The state a plug-in saved (currentHostState), with the preset's values given to the
+    // parameters as the plug-in loads a preset: a parameter the preset does not name keeps its
+    // value, and so do those the preset leaves alone (Freeze, and Dry-Wet when kept).
+    static juce::MemoryBlock withPreset (const juce::MemoryBlock& currentHostState,
+                                         const juce::XmlElement& presetParameters,
+                                         const juce::StringArray& kept);
 
     // A saved state: what --save-state writes, or the plug-in's own state blob. Throws
     // ToolError (exit code 2) for anything a Nimbra instance could not restore.

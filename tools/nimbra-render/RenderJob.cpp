@@ -21,8 +21,8 @@ RenderJob::RenderJob (const RenderOptions& renderOptions, juce::File bundle)
     , savedState (options.stateIn.has_value()
                       ? std::optional (PresetState::hostStateFromSaved (*options.stateIn))
                       : std::nullopt)
-    , presetState (options.preset.has_value() ? std::optional (PresetState::hostStateFor (*options.preset))
-                                              : std::nullopt)
+    , presetParameters (options.preset.has_value() ? PresetState::presetParameters (*options.preset)
+                                                   : nullptr)
 {
 }
 
@@ -31,8 +31,16 @@ void RenderJob::restoreStates (PluginRenderer& renderer) const
 {
     if (savedState.has_value())
         renderer.restoreState (*savedState);
-    if (presetState.has_value())
-        renderer.restoreState (*presetState);
+    if (presetParameters == nullptr)
+        return;
+
+    juce::StringArray kept;
+    for (const auto& entry : ParameterTable::entries)
+        if (entry.performance)
+            kept.add (entry.id);
+    if (options.keepMix)
+        kept.add (ParameterIds::dryWet);
+    renderer.restoreState (PresetState::withPreset (renderer.saveState(), *presetParameters, kept));
 }
 
 // Like the audio, the state goes into a temporary file first, and replaces the old one only

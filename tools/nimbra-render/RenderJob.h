@@ -41,5 +41,5 @@ private:
     const std::vector<PluginRenderer::ParameterValue> values;
     const std::vector<ParameterAutomation> automations;
     const std::optional<juce::MemoryBlock> savedState;
-    const std::optional<juce::MemoryBlock> presetState;
+    const std::unique_ptr<juce::XmlElement> presetParameters;
 };

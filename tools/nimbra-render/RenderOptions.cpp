@@ -68,6 +68,8 @@ private:
 
 void checkCombinations (const RenderOptions& options)
 {
+    if (options.keepMix && !options.preset.has_value())
+        fail ("--keep-mix keeps Dry-Wet through a preset: give --preset FILE");
     if (options.listParams)
         return;
     if (options.demo == !options.inputs.isEmpty())
@@ -137,6 +139,8 @@ RenderOptions RenderOptions::parse (const juce::StringArray& arguments)
             options.stateIn = fileFrom (reader.valueFor (option));
         else if (option == "--preset")
             options.preset = fileFrom (reader.valueFor (option));
+        else if (option == "--keep-mix")
+            options.keepMix = true;
         else if (option == "--save-state")
             options.stateOut = fileFrom (reader.valueFor (option));
         else if (option == "--seed")
@@ -160,8 +164,8 @@ juce::String RenderOptions::usage()
     juce::String text;
     text << "usage: nimbra-render [--plugin PATH.vst3] (--in IN | --demo) --out OUT [options]\n"
          << "       nimbra-render [--plugin PATH.vst3] --in IN... --out-dir DIR [options]\n"
-         << "       nimbra-render [--plugin PATH.vst3] [--state FILE] [--preset FILE.flavor] [--set "
-            "ID=VALUE]... [--automate ID=T:V,...]... --list-params\n"
+         << "       nimbra-render [--plugin PATH.vst3] [--state FILE] [--preset FILE.flavor [--keep-mix]] "
+            "[--set ID=VALUE]... [--automate ID=T:V,...]... --list-params\n"
          << "options:\n"
          << "  --in IN...          files, or folders (every audio file directly inside); several need "
             "--out-dir\n"
@@ -177,7 +181,10 @@ juce::String RenderOptions::usage()
          << "                      a parameter's values (as --set takes them) at times T in seconds, linear\n"
          << "                      between them, held before the first and after the last; handed over at\n"
          << "                      each block's start, as a host does. One per parameter, not also in --set\n"
-         << "  --preset FILE       a .flavor preset, applied after --state and before --set\n"
+         << "  --preset FILE       a .flavor preset, applied after --state and before --set, as the plug-in "
+            "loads\n"
+         << "                      one: what the preset does not set stays, and so does Freeze\n"
+         << "  --keep-mix          the preset leaves Dry-Wet as it was (the plug-in's mix lock)\n"
          << "  --state FILE        a state saved with --save-state (or the plug-in's own state blob)\n"
          << "  --save-state FILE   the plug-in's state after the render (single renders only)\n"
          << "  --sample-rate HZ    render at this rate, " << minSampleRate << " to " << maxSampleRate

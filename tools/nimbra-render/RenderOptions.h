@@ -31,6 +31,8 @@ struct RenderOptions
     double tailSeconds = RenderLimits::defaultTailSeconds;
     std::optional<juce::File> stateIn;
     std::optional<juce::File> preset;
+    // The preset leaves "Dry-Wet" as --state (or the default) has it.
+    bool keepMix = false;
     std::optional<juce::File> stateOut;
     std::optional<std::uint32_t> seed;
 

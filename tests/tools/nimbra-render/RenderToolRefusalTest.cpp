@@ -190,8 +190,9 @@ TEST_F (RenderToolRefusal, RefusesBadInputsAndLeavesEveryFileAsItWas)
           [] (Dir dir)
           {
               const auto blobs = nimbra::test::HostileXml::stateBlobs();
-              const auto deepest = std::find_if (blobs.begin(), blobs.end(), [] (const auto& blob)
-                                                 { return blob.description.starts_with ("nesting"); });
+              const auto deepest =
+                  std::find_if (blobs.begin(), blobs.end(),
+                                [] (const auto& blob) { return blob.description.starts_with ("nesting"); });
               EXPECT_NE (deepest, blobs.end());
               const auto deep =
                   place (dir, "deep.state", juce::MemoryBlock (deepest->bytes.data(), deepest->bytes.size()));
@@ -280,6 +281,8 @@ TEST_F (RenderToolRefusal, RefusesBadInputsAndLeavesEveryFileAsItWas)
               return render (goodInput (dir), { "--seed", "4294967296" });
           },
           "--seed takes a whole number from 0 to 4294967295" },
+        { "mix kept without a preset", [] (Dir dir) { return render (goodInput (dir), { "--keep-mix" }); },
+          "--keep-mix keeps Dry-Wet through a preset: give --preset FILE" },
         { "--set with an unknown ID",
           [] (Dir dir) {
               return render (goodInput (dir), { "--set", "Densty=12" });

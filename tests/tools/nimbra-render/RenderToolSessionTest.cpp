@@ -48,14 +48,16 @@ TEST_F (RenderToolSession, ListParamsShowsIdsAndTheValuesACommandLineApplies)
     const auto input = file ("in.wav");
     writeAudio (input, noise (2, shortFrames), rate, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     const auto savedState = file ("saved.state");
-    const auto saving =
-        runTool ({ "--in", path (input), "--out", path (file ("out.wav")), "--tail", "0", "--set",
-                   "Density=64", "--set", "Hi-Pass Freq=200", "--save-state", path (savedState) });
+    const auto saving = runTool ({ "--in", path (input), "--out", path (file ("out.wav")), "--tail", "0",
+                                   "--set", "Density=64", "--set", "Hi-Pass Freq=200", "--set", "Dry-Wet=0.3",
+                                   "--set", "Freeze=on", "--save-state", path (savedState) });
     ASSERT_EQ (saving.exitCode, 0) << saving.output;
 
     const auto preset = file ("thin.flavor");
+    // A hand-written preset that names Freeze too, which a preset load leaves as it is.
     preset.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Parameters><PARAM id=\"Density\" "
-                            "value=\"100.0\"/><PARAM id=\"Length\" value=\"0.5\"/></Parameters>\n");
+                            "value=\"100.0\"/><PARAM id=\"Length\" value=\"0.5\"/><PARAM id=\"Dry-Wet\" "
+                            "value=\"0.8\"/><PARAM id=\"Freeze\" value=\"0.0\"/></Parameters>\n");
 
     // The plug-in's own state blob, as a host other than this tool stores it.
     const auto bareBlob = file ("bare.state");
@@ -79,7 +81,14 @@ TEST_F (RenderToolSession, ListParamsShowsIdsAndTheValuesACommandLineApplies)
           { { "Density", 64.0 }, { "Hi-Pass Freq", 200.0 }, { "Pitch", 3.0 } } },
         { "state, preset over it, --set over both",
           { "--state", path (savedState), "--preset", path (preset), "--set", "Length=1.5" },
-          { { "Density", 100.0 }, { "Hi-Pass Freq", 200.0 }, { "Length", 1.5 } } },
+          { { "Density", 100.0 },
+            { "Hi-Pass Freq", 200.0 },
+            { "Length", 1.5 },
+            { "Dry-Wet", 0.8 },
+            { "Freeze", 1.0 } } },
+        { "a preset that keeps the mix",
+          { "--state", path (savedState), "--preset", path (preset), "--keep-mix" },
+          { { "Density", 100.0 }, { "Dry-Wet", 0.3 }, { "Freeze", 1.0 } } },
         { "the plug-in's bare state blob", { "--state", path (bareBlob) }, { { "Density", 99.0 } } },
         { "automation starts from its value at zero seconds",
           { "--set", "Density=20", "--automate", "Pitch=0:-7,1:7" },

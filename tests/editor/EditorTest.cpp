@@ -505,3 +505,22 @@ TEST_F (EditorTest, MixLockKeepsDryWetThroughMenuArrowsAndDice)
     itemNamed (bar.createPresetMenu(), "Second").action();
     EXPECT_FLOAT_EQ (value (id::dryWet), 0.3f);
 }
+
+// Every switch and key says what it does when the mouse rests on it; the copy key names the way
+// it copies, which turns with the current set.
+TEST_F (EditorTest, EverySwitchAndKeyHasATooltipAndCopyNamesItsDirection)
+{
+    auto& e = open();
+    const std::pair<const char*, juce::Button*> controls[] = {
+        { "BPM snap", &e.getBpmSnapButton() }, { "Pitch snap", &e.getPitchSnapButton() },
+        { "Freeze", &e.getFreezeButton() },    { "Undo", &e.getUndoButton() },
+        { "Redo", &e.getRedoButton() },        { "Compare", &e.getCompareButton() },
+        { "Copy", &e.getCopyButton() },
+    };
+    for (const auto& [name, button] : controls)
+        EXPECT_TRUE (button->getTooltip().isNotEmpty()) << name;
+
+    EXPECT_EQ (e.getCopyButton().getTooltip(), "Copies settings A to B");
+    e.getCompareButton().onClick();
+    EXPECT_EQ (e.getCopyButton().getTooltip(), "Copies settings B to A");
+}

@@ -188,6 +188,50 @@ TEST_F (HostedPlugin, StateSavedFromOneInstanceRestoresIntoAnother)
     EXPECT_NEAR (other->getParameters()[panIndex]->getValue(), 0.125f, 1.0e-6f);
 }
 
+// "Freeze" switched as host automation does holds the memory: an impulse played meanwhile is
+// not recorded and never comes back (all wet, so nothing passes dry); switched off again, the
+// next one returns after the delay.
+TEST_F (HostedPlugin, FreezeSwitchedByTheHostHoldsTheMemory)
+{
+    const auto set = [this] (const char* parameterId, float value)
+    {
+        const auto* entry = ParameterTable::find (parameterId);
+        ASSERT_NE (entry, nullptr);
+        const juce::NormalisableRange<float> range { entry->min, entry->max, entry->step, entry->skew };
+        parameterWithId (parameterId)->setValueNotifyingHost (range.convertTo0to1 (value));
+    };
+    constexpr int impulseAt = 4800;
+    constexpr double delaySeconds = 0.25;
+    const auto length = impulseAt + juce::roundToInt (delaySeconds * sampleRate) + 2 * blockSize;
+
+    plugin->setNonRealtime (true);
+    plugin->prepareToPlay (sampleRate, blockSize);
+    set (ParameterIds::delay, static_cast<float> (delaySeconds));
+    set (ParameterIds::delayWarp, 0.0f);
+    for (const auto frozen : { true, false })
+    {
+        SCOPED_TRACE (frozen ? "frozen" : "recording");
+        set (ParameterIds::freeze, frozen ? 1.0f : 0.0f);
+        juce::AudioBuffer<float> audio (plugin->getTotalNumInputChannels(), length);
+        audio.clear();
+        for (int c = 0; c < audio.getNumChannels(); ++c)
+            audio.setSample (c, impulseAt, 1.0f);
+        juce::MidiBuffer midi;
+        for (int start = 0; start < length; start += blockSize)
+        {
+            juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), audio.getNumChannels(), start,
+                                            std::min (blockSize, length - start));
+            plugin->processBlock (block, midi);
+        }
+        const auto peak = audio.getMagnitude (0, length);
+        if (frozen)
+            EXPECT_EQ (peak, 0.0f);
+        else
+            EXPECT_GT (peak, 0.01f);
+    }
+    plugin->releaseResources();
+}
+
 // As a DAW does when the user opens and closes the plug-in window: the editor goes on screen,
 // its view attaches and detaches, and nothing leaks or asserts across many rounds.
 TEST_F (HostedPlugin, EditorOpensAndClosesManyTimes)

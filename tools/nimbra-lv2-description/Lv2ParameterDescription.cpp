@@ -41,10 +41,18 @@ namespace
         Hint { id::outputGain, Unit::decibels, false, false },
     };
 
+    // Compares names rather than find()'s result with a null pointer: under the sanitizers GCC
+    // does not fold an array element's address against null, so that check would not compile.
     consteval bool everyHintNamesAParameter()
     {
         return std::all_of (hints.begin(), hints.end(),
-                            [] (const Hint& hint) { return ParameterTable::find (hint.id) != nullptr; });
+                            [] (const Hint& hint)
+                            {
+                                return std::any_of (ParameterTable::entries.begin(),
+                                                    ParameterTable::entries.end(),
+                                                    [&hint] (const ParameterTable::Entry& entry)
+                                                    { return std::string_view (hint.id) == entry.id; });
+                            });
     }
     static_assert (everyHintNamesAParameter());
 

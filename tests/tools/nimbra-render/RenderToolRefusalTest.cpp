@@ -402,6 +402,9 @@ TEST_F (RenderToolRefusal, InterruptionEndsTheToolWithinASecondAndLeavesThePrevi
         { "TERM", 143, "sleep 0.3", true },
     };
     constexpr int inputSeconds = 60;
+    // The most voices make the render slow enough (seconds, not tenths) that a fast idle machine
+    // is still rendering when the later signals come.
+    const juce::StringArray slowRender { "--set", "Density=128" };
     constexpr double secondsAllowed = 1.0;
     // The pipe lies outside the folder compared before and after, since reading it would wait.
     const auto work = file ("work");
@@ -418,12 +421,15 @@ TEST_F (RenderToolRefusal, InterruptionEndsTheToolWithinASecondAndLeavesThePrevi
         SCOPED_TRACE (juce::String (c.signal) + (c.inputFromPipe ? " reading a pipe, after " : " after ") +
                       c.when);
         // The shell prints how long the tool took from the signal to its end, in milliseconds.
-        const auto script = "cd '" + path (work) + "'; \"$0\" \"$@\" & pid=$!; " + c.when + "; kill -" +
-                            c.signal +
+        // A shell starts a background job with SIGINT ignored, which a terminal's Ctrl-C never
+        // does; env restores the default, so a signal that comes before the tool has set its
+        // handler ends it as it would a user's tool, not depending on how fast it starts.
+        const auto script = "cd '" + path (work) + "'; env --default-signal=INT \"$0\" \"$@\" & pid=$!; " +
+                            c.when + "; kill -" + c.signal +
                             " $pid; sent=$(date +%s%N); wait $pid; code=$?; "
                             "echo \"ended after $(( ($(date +%s%N) - sent) / 1000000 )) ms\"; exit $code";
-        const auto run =
-            runTool (render (c.inputFromPipe ? pipe : input, {}, output), { "/bin/sh", "-c", script });
+        const auto run = runTool (render (c.inputFromPipe ? pipe : input, slowRender, output),
+                                  { "/bin/sh", "-c", script });
 
         EXPECT_EQ (run.exitCode, c.exitCode) << run.output;
         if (c.when != juce::String ("sleep 0.05"))

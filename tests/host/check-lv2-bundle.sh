@@ -5,7 +5,7 @@
 # - serd (serdi) parses each Turtle file of the bundle;
 # - sord (sord_validate) validates them against the LV2 schemas; every finding must be of a kind
 #   listed in KNOWN_FINDINGS (each with its reason), so a new kind fails.
-# Only the LV2 specification's own schema bundles (Debian's lv2-dev) sit beside ours: other
+# Only the schema bundles of the LV2 standard itself (Debian's lv2-dev) sit beside ours: other
 # programs' bundles in the system's LV2 folder (a DAW's plug-ins and presets) are none of our
 # business, and their findings must not fail this check on a user's machine.
 # Usage: check-lv2-bundle.sh BUNDLE PLUGIN_URI KNOWN_FINDINGS

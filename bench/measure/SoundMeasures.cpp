@@ -25,33 +25,15 @@ namespace
 
     double decibels (double linear)
     {
-        return linear > 0.0 ? 20.0 * std::log10 (linear) : minimumDb;
+        return juce::Decibels::gainToDecibels (linear, minimumDb);
     }
 
-    // The zeroth-order modified Bessel function, by its power series.
-    double besselI0 (double x)
+    std::vector<double> windowOf (size_t length, juce::dsp::WindowingFunction<double>::WindowingMethod method,
+                                  double beta = 0.0)
     {
-        double sum = 1.0;
-        double term = 1.0;
-        const auto quarterSquare = x * x / 4.0;
-        for (int k = 1; k < 500 && term > sum * 1.0e-17; ++k)
-        {
-            term *= quarterSquare / (static_cast<double> (k) * static_cast<double> (k));
-            sum += term;
-        }
-        return sum;
-    }
-
-    std::vector<double> kaiserWindow (int length)
-    {
-        std::vector<double> window (static_cast<size_t> (length));
-        const auto norm = besselI0 (kaiserBeta);
-        for (int n = 0; n < length; ++n)
-        {
-            const auto x = length > 1 ? 2.0 * n / (length - 1) - 1.0 : 0.0;
-            window[static_cast<size_t> (n)] =
-                besselI0 (kaiserBeta * std::sqrt (std::max (0.0, 1.0 - x * x))) / norm;
-        }
+        std::vector<double> window (length);
+        juce::dsp::WindowingFunction<double>::fillWindowingTables (window.data(), length, method, false,
+                                                                   beta);
         return window;
     }
 
@@ -205,13 +187,9 @@ std::vector<Line> strongestLines (const Envelope& contour, double lowestHz, int 
                       static_cast<double> (contour.values.size());
 
     std::vector<float> data (2 * size, 0.0f);
-    const auto length = contour.values.size();
-    for (size_t i = 0; i < length; ++i)
-    {
-        const auto hann = 0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * static_cast<double> (i) /
-                                                static_cast<double> (length - 1));
-        data[i] = static_cast<float> ((contour.values[i] - mean) * hann);
-    }
+    const auto hann = windowOf (contour.values.size(), juce::dsp::WindowingFunction<double>::hann);
+    for (size_t i = 0; i < hann.size(); ++i)
+        data[i] = static_cast<float> ((contour.values[i] - mean) * hann[i]);
     juce::dsp::FFT fft { order };
     fft.performFrequencyOnlyForwardTransform (data.data());
 
@@ -245,7 +223,8 @@ std::vector<Line> strongestLines (const Envelope& contour, double lowestHz, int 
 double toneLevelDb (const Audio& audio, const Stretch& stretch, double hz)
 {
     const auto range = audio.rangeOf (stretch);
-    const auto window = kaiserWindow (range.getLength());
+    const auto window = windowOf (static_cast<size_t> (range.getLength()),
+                                  juce::dsp::WindowingFunction<double>::kaiser, kaiserBeta);
     const auto* samples = audio.samples.getReadPointer (0, range.getStart());
     double strongest = 0.0;
     for (auto offset = -toneSearchHz; offset <= toneSearchHz; offset += toneSearchStepHz)

@@ -5,6 +5,8 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <array>
+
 // One channel of the engine's wet output stage: low-pass and high-pass filters, compressor and
 // limiter. The filters share the engine's coefficient sets, so one glide moves every channel.
 //
@@ -13,6 +15,11 @@
 //
 // At rest (filter states zero, the limiter's volume not gliding) a block of +0 comes out as +0
 // and leaves the filters as they were: passSilence then only lets the envelopes fall.
+//
+// Every filter and envelope is a recurrence in which each sample waits for the one before, and
+// the channels' recurrences are independent: the stages of a pair of channels therefore run in
+// one pass, sample by sample, which overlaps their chains and computes each channel exactly as
+// it would alone.
 //
 // Threads: prepare outside processing or on the audio thread before it; process on the audio
 // thread. process allocates nothing.
@@ -25,10 +32,16 @@ public:
 
     // spec describes the engine's block; the stage takes one channel of it.
     void prepare (const juce::dsp::ProcessSpec& spec);
-    // The filters over a stretch of samples in place (a state too small to matter is snapped to
-    // zero after it when snapAfter is set), then the dynamics over a block.
-    void filter (float* samples, int numSamples, bool snapAfter) noexcept;
-    void compress (float* samples, int numSamples) noexcept { dynamics.process (samples, numSamples); }
+    // Each stage's filters over the same stretch of its own channel, in place (a state too small
+    // to matter is snapped to zero after it when snapAfter is set); then each stage's dynamics
+    // over a block. Defined for one and two channels.
+    template <size_t numChannels>
+    static void filter (const std::array<ChannelOutputStage*, numChannels>& stages,
+                        const std::array<float*, numChannels>& channels, int numSamples,
+                        bool snapAfter) noexcept;
+    template <size_t numChannels>
+    static void compress (const std::array<ChannelOutputStage*, numChannels>& stages,
+                          const std::array<float*, numChannels>& channels, int numSamples) noexcept;
 
     bool isAtRest() const noexcept;
     // As process on numSamples samples of +0, which come out as +0, while at rest.

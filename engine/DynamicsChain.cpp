@@ -59,19 +59,49 @@ void DynamicsChain::configureLimiter (float thresholdDb, float releaseMs)
     limiterVolume.setTargetValue (makeupVolumeFor (thresholdDb));
 }
 
-void DynamicsChain::process (float* samples, int numSamples) noexcept
+template <size_t numChannels>
+void DynamicsChain::process (const std::array<DynamicsChain*, numChannels>& chains,
+                             const std::array<float*, numChannels>& channels, int numSamples) noexcept
 {
-    for (int i = 0; i < numSamples; ++i)
+    std::array<PeakCompressor, numChannels> compressors;
+    std::array<PeakCompressor, numChannels> firstStages;
+    std::array<PeakCompressor, numChannels> secondStages;
+    for (size_t channel = 0; channel < numChannels; ++channel)
     {
-        const auto compressed = compressor.processSample (samples[i]);
-        const auto limited = limiterFirstStage.processSample (compressed);
-        samples[i] = limiterSecondStage.processSample (limited);
+        compressors[channel] = chains[channel]->compressor;
+        firstStages[channel] = chains[channel]->limiterFirstStage;
+        secondStages[channel] = chains[channel]->limiterSecondStage;
     }
 
-    float* const channels[] = { samples };
-    juce::dsp::AudioBlock<float> { channels, 1, static_cast<size_t> (numSamples) }.multiplyBy (limiterVolume);
-    juce::FloatVectorOperations::clip (samples, samples, -1.0f, 1.0f, numSamples);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        for (size_t channel = 0; channel < numChannels; ++channel)
+        {
+            auto& sample = channels[channel][i];
+            const auto compressed = compressors[channel].processSample (sample);
+            const auto limited = firstStages[channel].processSample (compressed);
+            sample = secondStages[channel].processSample (limited);
+        }
+    }
+
+    for (size_t channel = 0; channel < numChannels; ++channel)
+    {
+        auto& chain = *chains[channel];
+        chain.compressor = compressors[channel];
+        chain.limiterFirstStage = firstStages[channel];
+        chain.limiterSecondStage = secondStages[channel];
+
+        float* const samples[] = { channels[channel] };
+        juce::dsp::AudioBlock<float> { samples, 1, static_cast<size_t> (numSamples) }.multiplyBy (
+            chain.limiterVolume);
+        juce::FloatVectorOperations::clip (samples[0], samples[0], -1.0f, 1.0f, numSamples);
+    }
 }
+
+template void DynamicsChain::process<1> (const std::array<DynamicsChain*, 1>&, const std::array<float*, 1>&,
+                                         int) noexcept;
+template void DynamicsChain::process<2> (const std::array<DynamicsChain*, 2>&, const std::array<float*, 2>&,
+                                         int) noexcept;
 
 // Each stage turns +0 into +0 whatever its gain, the volume (not gliding) multiplies it by a
 // constant and the clip keeps it: the block stays as it is, and only the envelopes move.

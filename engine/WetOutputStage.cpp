@@ -70,6 +70,19 @@ void WetOutputStage::forEachStretch (int numSamples, Stretch&& stretch) noexcept
     }
 }
 
+template <typename Run>
+void WetOutputStage::forEachChannelPair (const juce::dsp::AudioBlock<float>& output, size_t numChannels,
+                                         int first, Run&& run) noexcept
+{
+    const auto from = [&] (size_t channel) { return output.getChannelPointer (channel) + first; };
+    size_t channel = 0;
+    for (; channel + 2 <= numChannels; channel += 2)
+        run (std::array { channels[channel].get(), channels[channel + 1].get() },
+             std::array { from (channel), from (channel + 1) });
+    if (channel < numChannels)
+        run (std::array { channels[channel].get() }, std::array { from (channel) });
+}
+
 // Between two steps every channel sees the same coefficients, so the stretches go outside and
 // the channels inside; the dynamics follow over the whole block.
 void WetOutputStage::process (const juce::dsp::AudioBlock<float>& output) noexcept
@@ -79,12 +92,13 @@ void WetOutputStage::process (const juce::dsp::AudioBlock<float>& output) noexce
     forEachStretch (numSamples,
                     [&] (int first, int length, bool snap)
                     {
-                        for (size_t channel = 0; channel < numChannels; ++channel)
-                            channels[channel]->filter (output.getChannelPointer (channel) + first, length,
-                                                       snap);
+                        forEachChannelPair (output, numChannels, first,
+                                            [&] (const auto& stages, const auto& samples)
+                                            { ChannelOutputStage::filter (stages, samples, length, snap); });
                     });
-    for (size_t channel = 0; channel < numChannels; ++channel)
-        channels[channel]->compress (output.getChannelPointer (channel), numSamples);
+    forEachChannelPair (output, numChannels, 0,
+                        [&] (const auto& stages, const auto& samples)
+                        { ChannelOutputStage::compress (stages, samples, numSamples); });
 }
 
 bool WetOutputStage::isAtRest (size_t numChannels) const noexcept

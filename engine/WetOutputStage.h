@@ -51,6 +51,12 @@ private:
     // ends on a step, snap is set.
     template <typename Stretch>
     void forEachStretch (int numSamples, Stretch&& stretch) noexcept;
+    // Calls run (stages, channel pointers from sample first on) for the first numChannels
+    // channels of output two at a time, then for the one left over: a pair's stages run in one
+    // pass (ChannelOutputStage).
+    template <typename Run>
+    void forEachChannelPair (const juce::dsp::AudioBlock<float>& output, size_t numChannels, int first,
+                             Run&& run) noexcept;
 
     Coefficients::Ptr lowPass;
     Coefficients::Ptr highPass;

@@ -19,8 +19,8 @@ void PeakCompressor::configure (const Settings& settings)
     threshold = juce::Decibels::decibelsToGain (settings.thresholdDb, silenceDb);
     thresholdInverse = 1.0f / threshold;
     ratioInverse = 1.0f / settings.ratio;
-    attackCoefficient = coefficientFor (settings.attackMs);
-    releaseCoefficient = coefficientFor (settings.releaseMs);
+    coefficients[releaseIndex] = coefficientFor (settings.releaseMs);
+    coefficients[attackIndex] = coefficientFor (settings.attackMs);
 }
 
 // The envelope moves this share of the way back toward its previous value per sample.
@@ -36,5 +36,5 @@ float PeakCompressor::coefficientFor (float timeMs) const noexcept
 void PeakCompressor::passSilence (int numSamples) noexcept
 {
     for (int i = 0; i < numSamples && envelope != 0.0f; ++i)
-        envelope = releaseCoefficient * envelope;
+        envelope = coefficients[releaseIndex] * envelope;
 }

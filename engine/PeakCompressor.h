@@ -2,11 +2,15 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <array>
+
 // One channel of juce::dsp::Compressor<float>, computing the same samples with the same
 // roundings: a peak envelope that rises with the attack time and falls with the release time,
 // and above the threshold a gain of (envelope / threshold)^(1 / ratio - 1). Its envelope is in
 // view, and a block of zeros can be passed over without computing it: a zero comes out as a
 // zero whatever the gain, and the envelope only falls, one multiplication per sample.
+//
+// It is a small value: a caller may run a copy over a block and keep it afterwards.
 //
 // Threads: prepare outside processing; the rest on one thread at a time, allocating nothing.
 class PeakCompressor
@@ -27,7 +31,9 @@ public:
     float processSample (float input) noexcept
     {
         const auto level = std::abs (input);
-        const auto coefficient = level > envelope ? attackCoefficient : releaseCoefficient;
+        // An index rather than a branch: on a texture of grains, whether a sample rises above
+        // the envelope is close to a coin toss, and every wrong guess would stall the chain.
+        const auto coefficient = coefficients[level > envelope ? attackIndex : releaseIndex];
         envelope = level + coefficient * (envelope - level);
 
         const auto gain =
@@ -47,7 +53,8 @@ private:
     float threshold = 1.0f;
     float thresholdInverse = 1.0f;
     float ratioInverse = 1.0f;
-    float attackCoefficient = 0.0f;
-    float releaseCoefficient = 0.0f;
+    static constexpr size_t releaseIndex = 0;
+    static constexpr size_t attackIndex = 1;
+    std::array<float, 2> coefficients {};
     float envelope = 0.0f;
 };

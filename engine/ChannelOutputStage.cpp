@@ -29,19 +29,21 @@ void ChannelOutputStage::prepare (const juce::dsp::ProcessSpec& spec)
     highPass.reset();
 }
 
-// The low-pass feeds the high-pass sample by sample, so the two filters' chains overlap as
-// well as the channels'.
+// The low-pass feeds the high-pass and the high-pass the envelopes sample by sample, so all
+// their chains overlap as well as the channels'.
 template <size_t numChannels>
-void ChannelOutputStage::filter (const std::array<ChannelOutputStage*, numChannels>& stages,
-                                 const std::array<float*, numChannels>& channels, int numSamples,
-                                 bool snapAfter) noexcept
+void ChannelOutputStage::process (const std::array<ChannelOutputStage*, numChannels>& stages,
+                                  const std::array<float*, numChannels>& channels, int numSamples,
+                                  bool snapAfter) noexcept
 {
     std::array<SecondOrderFilter::Recurrence, numChannels> lowPasses;
     std::array<SecondOrderFilter::Recurrence, numChannels> highPasses;
+    std::array<DynamicsChain::Envelopes, numChannels> envelopes;
     for (size_t channel = 0; channel < numChannels; ++channel)
     {
         lowPasses[channel] = stages[channel]->lowPass.start();
         highPasses[channel] = stages[channel]->highPass.start();
+        envelopes[channel] = stages[channel]->dynamics.start();
     }
 
     for (int i = 0; i < numSamples; ++i)
@@ -49,7 +51,9 @@ void ChannelOutputStage::filter (const std::array<ChannelOutputStage*, numChanne
         for (size_t channel = 0; channel < numChannels; ++channel)
         {
             auto& sample = channels[channel][i];
-            sample = highPasses[channel].processSample (lowPasses[channel].processSample (sample));
+            const auto filtered =
+                highPasses[channel].processSample (lowPasses[channel].processSample (sample));
+            sample = envelopes[channel].processSample (filtered);
         }
     }
 
@@ -57,27 +61,14 @@ void ChannelOutputStage::filter (const std::array<ChannelOutputStage*, numChanne
     {
         stages[channel]->lowPass.finish (lowPasses[channel], snapAfter);
         stages[channel]->highPass.finish (highPasses[channel], snapAfter);
+        stages[channel]->dynamics.finish (envelopes[channel]);
     }
 }
 
-template <size_t numChannels>
-void ChannelOutputStage::compress (const std::array<ChannelOutputStage*, numChannels>& stages,
-                                   const std::array<float*, numChannels>& channels, int numSamples) noexcept
-{
-    std::array<DynamicsChain*, numChannels> chains;
-    for (size_t channel = 0; channel < numChannels; ++channel)
-        chains[channel] = &stages[channel]->dynamics;
-    DynamicsChain::process (chains, channels, numSamples);
-}
-
-template void ChannelOutputStage::filter<1> (const std::array<ChannelOutputStage*, 1>&,
-                                             const std::array<float*, 1>&, int, bool) noexcept;
-template void ChannelOutputStage::filter<2> (const std::array<ChannelOutputStage*, 2>&,
-                                             const std::array<float*, 2>&, int, bool) noexcept;
-template void ChannelOutputStage::compress<1> (const std::array<ChannelOutputStage*, 1>&,
-                                               const std::array<float*, 1>&, int) noexcept;
-template void ChannelOutputStage::compress<2> (const std::array<ChannelOutputStage*, 2>&,
-                                               const std::array<float*, 2>&, int) noexcept;
+template void ChannelOutputStage::process<1> (const std::array<ChannelOutputStage*, 1>&,
+                                              const std::array<float*, 1>&, int, bool) noexcept;
+template void ChannelOutputStage::process<2> (const std::array<ChannelOutputStage*, 2>&,
+                                              const std::array<float*, 2>&, int, bool) noexcept;
 
 bool ChannelOutputStage::isAtRest() const noexcept
 {

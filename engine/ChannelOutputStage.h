@@ -18,8 +18,9 @@
 //
 // Every filter and envelope is a recurrence in which each sample waits for the one before, and
 // the channels' recurrences are independent: the stages of a pair of channels therefore run in
-// one pass, sample by sample, which overlaps their chains and computes each channel exactly as
-// it would alone.
+// one pass, sample by sample, each channel's low-pass feeding its high-pass and that its
+// envelopes, which overlaps all their chains and computes each channel exactly as it would
+// alone. Only the makeup volume and the clip, which wait for nothing, follow over the block.
 //
 // Threads: prepare outside processing or on the audio thread before it; process on the audio
 // thread. process allocates nothing.
@@ -32,16 +33,15 @@ public:
 
     // spec describes the engine's block; the stage takes one channel of it.
     void prepare (const juce::dsp::ProcessSpec& spec);
-    // Each stage's filters over the same stretch of its own channel, in place (a state too small
-    // to matter is snapped to zero after it when snapAfter is set); then each stage's dynamics
-    // over a block. Defined for one and two channels.
+    // Each stage's filters and envelopes over the same stretch of its own channel, in place (a
+    // filter state too small to matter is snapped to zero after it when snapAfter is set).
+    // Defined for one and two channels.
     template <size_t numChannels>
-    static void filter (const std::array<ChannelOutputStage*, numChannels>& stages,
-                        const std::array<float*, numChannels>& channels, int numSamples,
-                        bool snapAfter) noexcept;
-    template <size_t numChannels>
-    static void compress (const std::array<ChannelOutputStage*, numChannels>& stages,
-                          const std::array<float*, numChannels>& channels, int numSamples) noexcept;
+    static void process (const std::array<ChannelOutputStage*, numChannels>& stages,
+                         const std::array<float*, numChannels>& channels, int numSamples,
+                         bool snapAfter) noexcept;
+    // Then the limiter's makeup volume and the clip, over the whole block.
+    void applyMakeup (float* samples, int numSamples) noexcept { dynamics.applyMakeup (samples, numSamples); }
 
     bool isAtRest() const noexcept;
     // As process on numSamples samples of +0, which come out as +0, while at rest.

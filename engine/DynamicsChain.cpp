@@ -40,12 +40,12 @@ float makeupVolumeFor (float thresholdDb)
 void DynamicsChain::prepare (const juce::dsp::ProcessSpec& spec, const Settings& settings)
 {
     const auto sampleRate = spec.sampleRate;
-    compressor.prepare (sampleRate, { settings.compressorThresholdDb, settings.compressorRatio,
-                                      settings.compressorAttackMs, settings.compressorReleaseMs });
-    limiterFirstStage.prepare (
+    envelopes.compressor.prepare (sampleRate, { settings.compressorThresholdDb, settings.compressorRatio,
+                                                settings.compressorAttackMs, settings.compressorReleaseMs });
+    envelopes.limiterFirstStage.prepare (
         sampleRate, { firstStageThresholdDb, firstStageRatio, firstStageAttackMs, firstStageReleaseMs });
-    limiterSecondStage.prepare (sampleRate,
-                                secondStageSettings (initialLimiterThresholdDb, initialLimiterReleaseMs));
+    envelopes.limiterSecondStage.prepare (
+        sampleRate, secondStageSettings (initialLimiterThresholdDb, initialLimiterReleaseMs));
     limiterVolume.setTargetValue (makeupVolumeFor (initialLimiterThresholdDb));
     limiterVolume.reset (sampleRate, volumeRampSeconds);
 
@@ -55,60 +55,32 @@ void DynamicsChain::prepare (const juce::dsp::ProcessSpec& spec, const Settings&
 
 void DynamicsChain::configureLimiter (float thresholdDb, float releaseMs)
 {
-    limiterSecondStage.configure (secondStageSettings (thresholdDb, releaseMs));
+    envelopes.limiterSecondStage.configure (secondStageSettings (thresholdDb, releaseMs));
     limiterVolume.setTargetValue (makeupVolumeFor (thresholdDb));
 }
 
-template <size_t numChannels>
-void DynamicsChain::process (const std::array<DynamicsChain*, numChannels>& chains,
-                             const std::array<float*, numChannels>& channels, int numSamples) noexcept
+void DynamicsChain::process (float* samples, int numSamples) noexcept
 {
-    std::array<PeakCompressor, numChannels> compressors;
-    std::array<PeakCompressor, numChannels> firstStages;
-    std::array<PeakCompressor, numChannels> secondStages;
-    for (size_t channel = 0; channel < numChannels; ++channel)
-    {
-        compressors[channel] = chains[channel]->compressor;
-        firstStages[channel] = chains[channel]->limiterFirstStage;
-        secondStages[channel] = chains[channel]->limiterSecondStage;
-    }
-
+    auto stepped = start();
     for (int i = 0; i < numSamples; ++i)
-    {
-        for (size_t channel = 0; channel < numChannels; ++channel)
-        {
-            auto& sample = channels[channel][i];
-            const auto compressed = compressors[channel].processSample (sample);
-            const auto limited = firstStages[channel].processSample (compressed);
-            sample = secondStages[channel].processSample (limited);
-        }
-    }
-
-    for (size_t channel = 0; channel < numChannels; ++channel)
-    {
-        auto& chain = *chains[channel];
-        chain.compressor = compressors[channel];
-        chain.limiterFirstStage = firstStages[channel];
-        chain.limiterSecondStage = secondStages[channel];
-
-        float* const samples[] = { channels[channel] };
-        juce::dsp::AudioBlock<float> { samples, 1, static_cast<size_t> (numSamples) }.multiplyBy (
-            chain.limiterVolume);
-        juce::FloatVectorOperations::clip (samples[0], samples[0], -1.0f, 1.0f, numSamples);
-    }
+        samples[i] = stepped.processSample (samples[i]);
+    finish (stepped);
+    applyMakeup (samples, numSamples);
 }
 
-template void DynamicsChain::process<1> (const std::array<DynamicsChain*, 1>&, const std::array<float*, 1>&,
-                                         int) noexcept;
-template void DynamicsChain::process<2> (const std::array<DynamicsChain*, 2>&, const std::array<float*, 2>&,
-                                         int) noexcept;
+void DynamicsChain::applyMakeup (float* samples, int numSamples) noexcept
+{
+    float* const channels[] = { samples };
+    juce::dsp::AudioBlock<float> { channels, 1, static_cast<size_t> (numSamples) }.multiplyBy (limiterVolume);
+    juce::FloatVectorOperations::clip (samples, samples, -1.0f, 1.0f, numSamples);
+}
 
 // Each stage turns +0 into +0 whatever its gain, the volume (not gliding) multiplies it by a
 // constant and the clip keeps it: the block stays as it is, and only the envelopes move.
 void DynamicsChain::passSilence (int numSamples) noexcept
 {
     jassert (isAtRest());
-    compressor.passSilence (numSamples);
-    limiterFirstStage.passSilence (numSamples);
-    limiterSecondStage.passSilence (numSamples);
+    envelopes.compressor.passSilence (numSamples);
+    envelopes.limiterFirstStage.passSilence (numSamples);
+    envelopes.limiterSecondStage.passSilence (numSamples);
 }

@@ -4,19 +4,17 @@
 
 #include <juce_dsp/juce_dsp.h>
 
-#include <array>
-
 // The wet signal's dynamics for one channel: a compressor, then a limiter built exactly like
 // juce::dsp::Limiter (a fast compressor, a brick-wall compressor, a gliding makeup volume and a
 // clip at full scale).
 //
 // The three compressors each follow an envelope in which every sample waits for the one
 // before. Processed one after the other over a block, each leaves the processor idle while
-// that chain settles; processed sample by sample in one pass, the three chains overlap, and
-// the chains of several channels in one pass overlap six or more. The pass runs on copies of
-// the compressors, which no store into the samples can alias, so the envelopes stay in
-// registers. Every compressor sees the same samples in the same order as it would alone, so
-// the result is the same bit for bit.
+// that chain settles; stepped sample by sample in one pass, their chains overlap. Envelopes
+// holds the three as a value: a pass runs on a copy, which no store into the samples can alias,
+// so the envelopes stay in registers, and the output stage steps it beside its filters and
+// beside the other channel's. Every compressor sees the same samples in the same order as it
+// would alone, so the result is the same bit for bit.
 //
 // At rest (the makeup volume no longer gliding) a block of +0 comes out as +0: passSilence
 // then only lets the envelopes fall as the block would have.
@@ -36,14 +34,31 @@ public:
         float limiterReleaseMs;
     };
 
+    // The three compressors in series, as a value: a caller steps a copy sample by sample over a
+    // stretch (beside other channels' and other recurrences) and hands it back with finish.
+    struct Envelopes
+    {
+        float processSample (float input) noexcept
+        {
+            return limiterSecondStage.processSample (
+                limiterFirstStage.processSample (compressor.processSample (input)));
+        }
+
+        PeakCompressor compressor;
+        PeakCompressor limiterFirstStage;
+        PeakCompressor limiterSecondStage;
+    };
+
     // spec must describe one channel.
     void prepare (const juce::dsp::ProcessSpec& spec, const Settings& settings);
-    void process (float* samples, int numSamples) noexcept { process<1> ({ this }, { samples }, numSamples); }
-    // Each chain over the same numSamples of its own channel in one pass (defined for one and two
-    // channels).
-    template <size_t numChannels>
-    static void process (const std::array<DynamicsChain*, numChannels>& chains,
-                         const std::array<float*, numChannels>& channels, int numSamples) noexcept;
+    // The whole chain over a block in place: the envelopes, then the makeup volume and the clip.
+    void process (float* samples, int numSamples) noexcept;
+
+    Envelopes start() const noexcept { return envelopes; }
+    void finish (const Envelopes& stepped) noexcept { envelopes = stepped; }
+    // The limiter's makeup volume and the clip at full scale, over a block the envelopes have
+    // been stepped over.
+    void applyMakeup (float* samples, int numSamples) noexcept;
 
     bool isAtRest() const noexcept { return !limiterVolume.isSmoothing(); }
     // As process on numSamples samples of +0, which come out as +0, while at rest.
@@ -52,8 +67,6 @@ public:
 private:
     void configureLimiter (float thresholdDb, float releaseMs);
 
-    PeakCompressor compressor;
-    PeakCompressor limiterFirstStage;
-    PeakCompressor limiterSecondStage;
+    Envelopes envelopes;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> limiterVolume;
 };

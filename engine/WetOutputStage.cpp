@@ -84,7 +84,7 @@ void WetOutputStage::forEachChannelPair (const juce::dsp::AudioBlock<float>& out
 }
 
 // Between two steps every channel sees the same coefficients, so the stretches go outside and
-// the channels inside; the dynamics follow over the whole block.
+// the channels inside; the makeup volume and the clip follow over the whole block.
 void WetOutputStage::process (const juce::dsp::AudioBlock<float>& output) noexcept
 {
     const auto numChannels = std::min (output.getNumChannels(), channels.size());
@@ -94,11 +94,10 @@ void WetOutputStage::process (const juce::dsp::AudioBlock<float>& output) noexce
                     {
                         forEachChannelPair (output, numChannels, first,
                                             [&] (const auto& stages, const auto& samples)
-                                            { ChannelOutputStage::filter (stages, samples, length, snap); });
+                                            { ChannelOutputStage::process (stages, samples, length, snap); });
                     });
-    forEachChannelPair (output, numChannels, 0,
-                        [&] (const auto& stages, const auto& samples)
-                        { ChannelOutputStage::compress (stages, samples, numSamples); });
+    for (size_t channel = 0; channel < numChannels; ++channel)
+        channels[channel]->applyMakeup (output.getChannelPointer (channel), numSamples);
 }
 
 bool WetOutputStage::isAtRest (size_t numChannels) const noexcept

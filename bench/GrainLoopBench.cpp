@@ -1,6 +1,7 @@
 // The grain loop on its own: the 128 grains of a warmed-up processor rendered into one stereo
 // block by the reference loop, by each code path of the optimised kernel and by the
-// interpolation floor. The "time" counter is seconds per grain-sample-channel.
+// interpolation floor. The "time" counter is seconds per grain-sample-channel. Long grains lie
+// mostly outside their fades; default ones spend about half their samples in one.
 
 #include "bench/InterpolationFloor.h"
 #include "bench/KernelChoice.h"
@@ -19,8 +20,8 @@ constexpr int numChannels = 2;
 class GrainSnapshot
 {
 public:
-    GrainSnapshot()
-        : fixture ({ 512, 128.0f, false, ProcessorFixture::Grains::longGrains })
+    explicit GrainSnapshot (ProcessorFixture::Grains shape = ProcessorFixture::Grains::longGrains)
+        : fixture ({ 512, 128.0f, false, shape })
         , output (numChannels, fixture.getBlockSize())
     {
         const auto& engine = fixture.getProcessor().getChain().getEngine();
@@ -65,13 +66,15 @@ private:
     std::vector<GrainBlock> blocks;
 };
 
-// Arguments: kernel, number of time ranges the block is rendered in.
+// Arguments: kernel, number of time ranges the block is rendered in, grains (0: long, 1: the
+// default length).
 void grainLoop (benchmark::State& state)
 {
     const auto choice = static_cast<int> (state.range (0));
     if (KernelChoice::skipUnlessAvailable (state, choice))
         return;
-    GrainSnapshot grains;
+    GrainSnapshot grains (state.range (2) == 0 ? ProcessorFixture::Grains::longGrains
+                                               : ProcessorFixture::Grains::defaultGrains);
     const auto kernel = KernelChoice::kernelFor (choice);
     grains.run (state, static_cast<int> (state.range (1)),
                 [&] (const GrainBlock& block, const GrainRenderer::Output& out, int from, int to)
@@ -93,7 +96,7 @@ void interpolationFloor (benchmark::State& state)
 } // namespace
 
 BENCHMARK (grainLoop)
-    ->ArgNames ({ "kernel", "ranges" })
-    ->ArgsProduct ({ { KernelChoice::reference, KernelChoice::baseline, KernelChoice::avx512 }, { 1 } })
-    ->Args ({ KernelChoice::avx512, 4 });
+    ->ArgNames ({ "kernel", "ranges", "grains" })
+    ->ArgsProduct ({ { KernelChoice::reference, KernelChoice::baseline, KernelChoice::avx512 }, { 1 }, { 0, 1 } })
+    ->Args ({ KernelChoice::avx512, 4, 0 });
 BENCHMARK (interpolationFloor)->ArgName ("kernel")->Arg (KernelChoice::baseline)->Arg (KernelChoice::avx512);

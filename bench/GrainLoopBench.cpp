@@ -97,6 +97,8 @@ void interpolationFloor (benchmark::State& state)
 
 BENCHMARK (grainLoop)
     ->ArgNames ({ "kernel", "ranges", "grains" })
-    ->ArgsProduct ({ { KernelChoice::reference, KernelChoice::baseline, KernelChoice::avx512 }, { 1 }, { 0, 1 } })
+    ->ArgsProduct ({ { KernelChoice::reference, KernelChoice::baseline, KernelChoice::avx512 },
+                     { 1 },
+                     { 0, 1 } })
     ->Args ({ KernelChoice::avx512, 4, 0 });
 BENCHMARK (interpolationFloor)->ArgName ("kernel")->Arg (KernelChoice::baseline)->Arg (KernelChoice::avx512);

@@ -7,7 +7,6 @@
 
 namespace
 {
-constexpr double fadeSeconds = 0.05;
 constexpr double semitonesPerOctave = 12.0;
 constexpr double centre = 0.5;
 
@@ -32,12 +31,13 @@ int saturatingInt (double value) noexcept
 }
 } // namespace
 
-void Grain::prepare (double sampleRate, juce::uint64 memoryRecordLength) noexcept
+void Grain::prepare (const FadeTable& fade, juce::uint64 memoryRecordLength) noexcept
 {
     // What the voice played before is left as it was: a draw replaces all of it before the
     // voice plays again.
     state.store (Idle, std::memory_order_relaxed);
-    fadeLength = sampleRate * fadeSeconds;
+    fadeLength = fade.getFadeLength();
+    fadeWindow = fade.data();
     recordLength = memoryRecordLength;
 }
 
@@ -213,6 +213,7 @@ GrainBlock Grain::describe (int outputOffset, int numSamples, int numChannels, c
     block.firstSample = played;
     block.length = static_cast<double> (length);
     block.fadeLength = fadeLength;
+    block.fadeWindow = fadeWindow;
     block.outputOffset = outputOffset;
     block.numSamples = numSamples;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/DelayMemoryView.h"
+#include "engine/FadeTable.h"
 #include "engine/GrainBlock.h"
 #include "engine/GrainRequest.h"
 #include "engine/GrainState.h"
@@ -48,8 +49,9 @@ public:
     Grain (const Grain&) = delete;
     Grain& operator= (const Grain&) = delete;
 
-    // Outside processing: an idle voice for this format; a sounding grain stops at once.
-    void prepare (double sampleRate, juce::uint64 recordLength) noexcept;
+    // Outside processing: an idle voice for this format, fading with fade (which must outlive
+    // the voice's use of it); a sounding grain stops at once.
+    void prepare (const FadeTable& fade, juce::uint64 recordLength) noexcept;
 
     GrainState getState() const noexcept
     {
@@ -122,6 +124,7 @@ private:
     float pan = 0.5f;
 
     double fadeLength = 0.0;
+    const double* fadeWindow = nullptr;
     juce::uint64 recordLength = 0;
     GrainRequest requested;
 };

@@ -22,6 +22,9 @@ struct GrainBlock
     int firstSample = 0;
     double length = 0.0;
     double fadeLength = 0.0;
+    // The window at 0 to floor(fadeLength) samples from either end (FadeTable): the fade-in's at
+    // sample count j, the fade-out's at length - j.
+    const double* fadeWindow = nullptr;
     // Where in the output the stretch's first sample lands, and how many samples it has.
     int outputOffset = 0;
     int numSamples = 0;

@@ -7,9 +7,10 @@
 // What makes vectorising it exact:
 // - every sample's position, startPosition + j * rate, and windows depend on the grain's own
 //   sample count j alone, so samples are independent of each other;
-// - the window is evaluated only near the two fades, since it is exactly 1 elsewhere and
-//   1 * 1 * v equals v; likewise only the fade a sample lies in is evaluated, unless it lies
-//   in both;
+// - the window is taken only near the two fades, since it is exactly 1 elsewhere and
+//   1 * 1 * v equals v; likewise only the fade a sample lies in is taken, unless it lies in
+//   both. Within a fade it is loaded from the grain's fade table, which holds the window's
+//   exact value at every whole sample a fade can ask for;
 // - the wrap of the circular memory is resolved once per chunk, not once per read;
 // - both output channels share position, phase and window; each keeps its own final
 //   multiply-add, rounded to float exactly as the plain loop does;
@@ -23,9 +24,8 @@
 #include "engine/GrainRenderer.h"
 #include "engine/KernelTargets.h"
 
-#include <juce_dsp/juce_dsp.h>
-
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -63,16 +63,6 @@ NIMBRA_ALWAYS_INLINE double interpolate (double yBefore, double y0, double y1, d
     const auto c1 = odd1 * oddWeight1 + odd2 * oddWeight2;
     const auto c2 = even2 * curveWeight2 - even1 * curveWeight1;
     return (c2 * z + c1) * z + c0;
-}
-
-// Flat at 1 beyond fadeLength, a raised-cosine ramp below. The cosine is computed either way
-// so the selection vectorises without a branch.
-NIMBRA_ALWAYS_INLINE double window (double x, double fadeLength) noexcept
-{
-    const auto ramp =
-        0.5 *
-        (1.0 - juce::dsp::FastMathApproximations::cos (juce::MathConstants<double>::pi * x / fadeLength));
-    return x > fadeLength ? 1.0 : ramp;
 }
 
 // The four taps of every sample of a chunk and lane, side by side as they lie in the memory:
@@ -148,22 +138,19 @@ template <Fades fades>
 NIMBRA_ALWAYS_INLINE void fillWindows (const GrainBlock& grain, Scratch& scratch, int first,
                                        int count) noexcept
 {
+    // Within a fade the grain's sample count and its distance from the end index the table
+    // directly; the caller keeps every sample of a fade segment inside the fade.
+    const auto* table = grain.fadeWindow;
+    const auto sinceStart = grain.firstSample + first;
+    const auto untilEnd = static_cast<int> (grain.length) - sinceStart;
     for (int i = 0; i < count; ++i)
     {
-        const auto sinceStart = grain.sampleAt (first + i);
         if constexpr (fades == Fades::fadeIn)
-        {
-            scratch.windows[i] = window (sinceStart, grain.fadeLength);
-        }
+            scratch.windows[i] = table[sinceStart + i];
         else if constexpr (fades == Fades::fadeOut)
-        {
-            scratch.windows[i] = window (grain.length - sinceStart, grain.fadeLength);
-        }
+            scratch.windows[i] = table[untilEnd - i];
         else
-        {
-            const auto untilEnd = grain.length - sinceStart;
-            scratch.windows[i] = window (untilEnd, grain.fadeLength) * window (sinceStart, grain.fadeLength);
-        }
+            scratch.windows[i] = table[untilEnd - i] * table[sinceStart + i];
     }
 }
 

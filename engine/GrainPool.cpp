@@ -10,11 +10,14 @@ void GrainPool::rebuild (int sampleRateInt, int recordLength)
 {
     const auto word = seedWord.load (std::memory_order_relaxed);
     const auto seeded = generationOf (word) != 0;
+    fade.prepare (static_cast<double> (sampleRateInt));
+    // One source for all the voices: opening the system's source costs far more than drawing
+    // from it.
+    std::random_device system;
     for (size_t i = 0; i < grains.size(); ++i)
     {
-        grains[i].prepare (static_cast<double> (sampleRateInt), static_cast<juce::uint64> (recordLength));
-        generators[i].seed (seeded ? seedOf (word) + static_cast<std::uint32_t> (i)
-                                   : std::random_device {}());
+        grains[i].prepare (fade, static_cast<juce::uint64> (recordLength));
+        generators[i].seed (seeded ? seedOf (word) + static_cast<std::uint32_t> (i) : system());
     }
     busy.clear();
     built = true;

@@ -2,6 +2,7 @@
 
 #include "engine/DelayMemoryView.h"
 #include "engine/DelayTime.h"
+#include "engine/FadeTable.h"
 #include "engine/Grain.h"
 #include "engine/VoiceSet.h"
 
@@ -29,7 +30,8 @@
 //
 // Threads: rebuild runs in the engine's preparation, which never overlaps its processing;
 // seedGenerators may be called from any thread and is applied by the audio thread before its
-// next draw; every other call is the audio thread's. Memory is allocated at construction only.
+// next draw; every other call is the audio thread's. Memory is allocated at construction and by
+// rebuild (the fade table) only.
 class GrainPool
 {
 public:
@@ -117,6 +119,8 @@ private:
     template <typename Apply>
     void forEachIn (GrainState wanted, Apply&& apply) noexcept;
 
+    // The voices' shared fade, made again for each new rate.
+    FadeTable fade;
     std::vector<Grain> grains;
     std::vector<std::mt19937> generators;
     // The voices that are not idle. Only the pool moves a voice into or out of Idle, so nothing

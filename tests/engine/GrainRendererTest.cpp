@@ -1,4 +1,5 @@
 #include "engine/GrainRenderer.h"
+#include "engine/FadeTable.h"
 #include "tests/engine/ReferenceGrainRenderer.h"
 
 #include <juce_core/juce_core.h>
@@ -14,7 +15,10 @@ namespace
 {
 constexpr int sampleRate = 48000;
 constexpr int memoryLength = 10 * sampleRate + 2048;
-constexpr double fadeLength = 0.05 * sampleRate;
+constexpr double fadeLength = FadeTable::fadeSeconds * sampleRate;
+// A rate whose fade is not a whole number of samples (1102.5): the kernel's table must end
+// where the window's formula reaches 1.
+constexpr double fractionalFadeRate = 22050.0;
 
 // One grain followed stretch by stretch, the way the engine plays it: its coordinates and its
 // memory base stay as they were at its first sample, and only its sample count moves on.
@@ -74,6 +78,8 @@ protected:
         }
         for (const auto& channel : memory)
             memoryChannels.push_back (channel.data());
+        fades[0].prepare (sampleRate);
+        fades[1].prepare (fractionalFadeRate);
     }
 
     // Renders the grain to its end over blocks of the layout into a buffer that already holds
@@ -81,7 +87,7 @@ protected:
     // startOffset samples into the first block. split > 0 renders each block in two ranges,
     // [0, split) and [split, block), as two threads would.
     std::vector<float> render (GrainRenderer::Kernel kernel, const GrainCase& grainCase, const Layout& layout,
-                               int split = 0) const
+                               const FadeTable& fade, int split = 0) const
     {
         const auto startOffset = std::min (startsInto, layout.blockSize - 1);
         const auto toPlay = grainCase.length - grainCase.playedBefore;
@@ -106,7 +112,8 @@ protected:
             grain.memoryBase = grainCase.memoryBase;
             grain.firstSample = played;
             grain.length = grainCase.length;
-            grain.fadeLength = fadeLength;
+            grain.fadeLength = fade.getFadeLength();
+            grain.fadeWindow = fade.data();
             grain.outputOffset = b == 0 ? startOffset : 0;
             grain.numSamples = std::min (layout.blockSize - grain.outputOffset, grainCase.length - played);
             grain.gains = layout.numChannels == 2 ? std::array<float, 2> { 0.3f, 0.45f }
@@ -142,27 +149,30 @@ protected:
     }
 
     std::vector<std::vector<float>> memory { 3 };
+    FadeTable fades[2];
     std::vector<const float*> memoryChannels;
 };
 } // namespace
 
 TEST_F (GrainRendererTest, EveryCodePathMatchesThePlainLoopBitForBit)
 {
-    for (const auto path : supportedPaths())
-        for (const auto& layout : layouts)
-            for (const auto& grainCase : grainCases)
-            {
-                const auto expected = render (&ReferenceGrainRenderer::render, grainCase, layout);
-                const auto kernel = GrainRenderer::kernelFor (path);
-                const auto label = std::string (grainCase.name) + ", path " +
-                                   std::to_string (static_cast<int> (path)) + ", " +
-                                   std::to_string (layout.numChannels) + " channels, blocks of " +
-                                   std::to_string (layout.blockSize);
-                EXPECT_TRUE (identical (render (kernel, grainCase, layout), expected)) << label;
-                // Ranges that start mid-block continue exactly where the first one ended.
-                EXPECT_TRUE (identical (render (kernel, grainCase, layout, 80), expected))
-                    << label << ", split";
-            }
+    for (const auto& fade : fades)
+        for (const auto path : supportedPaths())
+            for (const auto& layout : layouts)
+                for (const auto& grainCase : grainCases)
+                {
+                    const auto expected = render (&ReferenceGrainRenderer::render, grainCase, layout, fade);
+                    const auto kernel = GrainRenderer::kernelFor (path);
+                    const auto label = std::string (grainCase.name) + ", path " +
+                                       std::to_string (static_cast<int> (path)) + ", " +
+                                       std::to_string (layout.numChannels) + " channels, blocks of " +
+                                       std::to_string (layout.blockSize) + ", fade of " +
+                                       std::to_string (fade.getFadeLength());
+                    EXPECT_TRUE (identical (render (kernel, grainCase, layout, fade), expected)) << label;
+                    // Ranges that start mid-block continue exactly where the first one ended.
+                    EXPECT_TRUE (identical (render (kernel, grainCase, layout, fade, 80), expected))
+                        << label << ", split";
+                }
 }
 
 TEST_F (GrainRendererTest, TheRenderedGrainIsAudible)
@@ -171,9 +181,9 @@ TEST_F (GrainRendererTest, TheRenderedGrainIsAudible)
     const Layout stereo { 2, 512 };
     const auto before = render (
         [] (const GrainBlock&, const DelayMemoryView&, const GrainRenderer::Output&, int, int) noexcept {},
-        grainCases[0], stereo);
-    const auto after =
-        render (GrainRenderer::kernelFor (GrainRenderer::fastestSupported()), grainCases[0], stereo);
+        grainCases[0], stereo, fades[0]);
+    const auto after = render (GrainRenderer::kernelFor (GrainRenderer::fastestSupported()), grainCases[0],
+                               stereo, fades[0]);
     ASSERT_EQ (before.size(), after.size());
     double difference = 0.0;
     for (size_t i = 0; i < before.size(); ++i)

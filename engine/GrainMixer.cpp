@@ -58,7 +58,15 @@ void GrainMixer::renderItem (int item) noexcept
 
 void GrainMixer::renderRange (int from, int to) noexcept
 {
+    // Each grain's reads are requested while the grain before it renders.
     const GrainRenderer::Output target { outputChannels.data(), renderedChannels };
-    for (const auto& block : activeBlocks)
-        GrainRenderer::render (block, memory, target, from, to);
+    const auto count = activeBlocks.size();
+    if (count > 0)
+        GrainRenderer::prefetch (activeBlocks[0], memory, renderedChannels, from, to);
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (i + 1 < count)
+            GrainRenderer::prefetch (activeBlocks[i + 1], memory, renderedChannels, from, to);
+        GrainRenderer::render (activeBlocks[i], memory, target, from, to);
+    }
 }

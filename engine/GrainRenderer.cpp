@@ -2,8 +2,29 @@
 
 #include "engine/GrainKernel.h"
 
+#include <cmath>
+
+#if defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
+#include <xmmintrin.h>
+#endif
+
 namespace
 {
+constexpr int cacheLineBytes = 64;
+constexpr int floatsPerLine = cacheLineBytes / static_cast<int> (sizeof (float));
+
+// A hint to load the line holding address; a compiler without one simply skips it.
+inline void prefetchLine (const float* address) noexcept
+{
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch (address);
+#elif defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
+    _mm_prefetch (reinterpret_cast<const char*> (address), _MM_HINT_T0);
+#else
+    juce::ignoreUnused (address);
+#endif
+}
+
 void renderPortable (const GrainBlock& grain, const DelayMemoryView& memory,
                      const GrainRenderer::Output& output, int from, int to) noexcept
 {
@@ -38,6 +59,26 @@ bool cpuSupports (GrainRenderer::CodePath path) noexcept
 } // namespace
 
 std::atomic<GrainRenderer::Kernel> GrainRenderer::activeKernel { GrainRenderer::fastestKernel() };
+
+void GrainRenderer::prefetch (const GrainBlock& grain, const DelayMemoryView& memory, int numChannels,
+                              int from, int to) noexcept
+{
+    from = std::max (from - grain.outputOffset, 0);
+    to = std::min (to - grain.outputOffset, grain.numSamples);
+    if (from >= to)
+        return;
+
+    // The interpolator reads one position before each sample's and two after it.
+    const auto first = grain.positionAt (from);
+    const auto last = grain.positionAt (to - 1);
+    const auto lowest = static_cast<std::int64_t> (std::floor (std::min (first, last))) - 1;
+    const auto highest = static_cast<std::int64_t> (std::ceil (std::max (first, last))) + 2;
+    auto view = memory;
+    view.base = grain.memoryBase;
+    for (int channel = 0; channel < std::min (numChannels, view.numChannels); ++channel)
+        for (auto position = lowest; position < highest + floatsPerLine; position += floatsPerLine)
+            prefetchLine (view.channels[channel] + view.indexOf (std::min (position, highest)));
+}
 
 bool GrainRenderer::isSupported (CodePath path) noexcept
 {

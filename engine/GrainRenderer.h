@@ -36,6 +36,12 @@ public:
         activeKernel.load (std::memory_order_relaxed) (grain, memory, output, from, to);
     }
 
+    // Asks the processor to start loading the memory lines that output samples [from, to) of the
+    // grain's block will read, so that rendering one grain overlaps the loads of the next one
+    // rather than meeting each line's miss in turn. Changes nothing but timing.
+    static void prefetch (const GrainBlock& grain, const DelayMemoryView& memory, int numChannels, int from,
+                          int to) noexcept;
+
     static bool isSupported (CodePath path) noexcept;
     static CodePath fastestSupported() noexcept;
     // The kernel of a supported path (the baseline's for an unsupported one).

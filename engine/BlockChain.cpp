@@ -211,6 +211,9 @@ void BlockChain::applyGain (float* samples, int numSamples, const BlockRamp& gai
 
 // The mean of the channels' RMS levels over the first numChannels channels, divided by the
 // input channel count; channels the buffer lacks count as silent. No inputs read 0.
+//
+// Each channel's sum of squares is one chain of dependent additions; two channels summed in one
+// pass overlap their chains, and each still adds its samples in order.
 float BlockChain::levelOf (const juce::AudioBuffer<float>& buffer, int numChannels,
                            int numSamples) const noexcept
 {
@@ -218,14 +221,31 @@ float BlockChain::levelOf (const juce::AudioBuffer<float>& buffer, int numChanne
     if (numSamples < 1 || inputs <= 0)
         return 0.0f;
 
+    const auto rms = [numSamples] (double squares) { return std::sqrt (squares / numSamples); };
+    const auto channels = std::min (numChannels, buffer.getNumChannels());
     double sum = 0.0;
-    for (int channel = 0; channel < numChannels && channel < buffer.getNumChannels(); ++channel)
+    int channel = 0;
+    for (; channel + 1 < channels; channel += 2)
+    {
+        const auto* first = buffer.getReadPointer (channel);
+        const auto* second = buffer.getReadPointer (channel + 1);
+        double firstSquares = 0.0;
+        double secondSquares = 0.0;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            firstSquares += static_cast<double> (first[i] * first[i]);
+            secondSquares += static_cast<double> (second[i] * second[i]);
+        }
+        sum += rms (firstSquares);
+        sum += rms (secondSquares);
+    }
+    if (channel < channels)
     {
         const auto* samples = buffer.getReadPointer (channel);
         double squares = 0.0;
         for (int i = 0; i < numSamples; ++i)
             squares += static_cast<double> (samples[i] * samples[i]);
-        sum += std::sqrt (squares / numSamples);
+        sum += rms (squares);
     }
     return static_cast<float> (sum / inputs);
 }

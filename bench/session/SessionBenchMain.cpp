@@ -90,6 +90,57 @@ SessionReport::Measurement measureStandIn (const SessionOptions::Row& row, doubl
         runPaced (instances, row.blockSize, options.warmUpSeconds, options.seconds, options.realtime));
 }
 
+// One row's rounds together: their measured blocks side by side, their times and counts summed,
+// and what the render pool did over them.
+struct PooledRow
+{
+    PacedAudioThread::Result result;
+    RenderWorkerPool::Statistics pool;
+    int blocks = 0;
+
+    void add (const PacedAudioThread::Result& round, const RenderWorkerPool::Statistics& before,
+              const RenderWorkerPool::Statistics& after, int roundBlocks)
+    {
+        result.blockPeriods.insert (result.blockPeriods.end(), round.blockPeriods.begin(),
+                                    round.blockPeriods.end());
+        result.worstLateStart = std::max (result.worstLateStart, round.worstLateStart);
+        result.missedDeadlines += round.missedDeadlines;
+        result.overruns += round.overruns;
+        result.cpuSeconds += round.cpuSeconds;
+        result.audioSeconds += round.audioSeconds;
+        result.threads = std::max (result.threads, round.threads);
+        result.realtime = blocks == 0 ? round.realtime : result.realtime && round.realtime;
+        pool.jobs += after.jobs - before.jobs;
+        pool.callerSleeps += after.callerSleeps - before.callerSleeps;
+        pool.idleSpinSeconds += after.idleSpinSeconds - before.idleSpinSeconds;
+        blocks += roundBlocks;
+    }
+};
+
+PacedAudioThread::Result measureRow (const SessionOptions::Row& row, const SessionOptions& options,
+                                     PooledRow& pooled)
+{
+    SessionInstances instances (
+        { row.instances, sampleRate, row.blockSize, row.input, blocksIn (noiseLeadInSeconds, row.blockSize) },
+        [] { return std::unique_ptr<juce::AudioProcessor> (createPluginFilter()); },
+        [&row] (juce::AudioProcessor& processor, int instance)
+        {
+            if (row.density.has_value())
+                setParameter (processor, ParameterIds::density, *row.density);
+            configureNimbra (processor, row.multiThreading, instance);
+        });
+
+    // The instances' own pool, shared by them all.
+    const juce::SharedResourcePointer<RenderWorkerPool> renderPool;
+    const auto before = renderPool->getStatistics();
+    const auto result =
+        runPaced (instances, row.blockSize, options.warmUpSeconds, options.seconds, options.realtime);
+    const auto warmUpAndMeasured =
+        blocksIn (options.warmUpSeconds, row.blockSize) + static_cast<int> (result.blockPeriods.size());
+    pooled.add (result, before, renderPool->getStatistics(), warmUpAndMeasured);
+    return result;
+}
+
 void measureNimbra (const SessionOptions& options)
 {
     SessionReport report;
@@ -108,43 +159,36 @@ void measureNimbra (const SessionOptions& options)
         report.addFloor (blockSize, SessionReport::Measurement::of (result).coresUsed);
     }
 
-    for (const auto& row : options.rows())
+    // A row is reported once its last round is in, and its stand-in measured right after that.
+    const auto rows = options.rows();
+    std::vector<PooledRow> pooled (rows.size());
+    for (int round = 0; round < options.rounds; ++round)
     {
-        SessionInstances instances (
-            { row.instances, sampleRate, row.blockSize, row.input,
-              blocksIn (noiseLeadInSeconds, row.blockSize) },
-            [] { return std::unique_ptr<juce::AudioProcessor> (createPluginFilter()); },
-            [&row] (juce::AudioProcessor& processor, int instance)
-            {
-                if (row.density.has_value())
-                    setParameter (processor, ParameterIds::density, *row.density);
-                configureNimbra (processor, row.multiThreading, instance);
-            });
-
-        // The instances' own pool, shared by them all.
-        const juce::SharedResourcePointer<RenderWorkerPool> renderPool;
-        const auto before = renderPool->getStatistics();
-        const auto result =
-            runPaced (instances, row.blockSize, options.warmUpSeconds, options.seconds, options.realtime);
-        const auto after = renderPool->getStatistics();
-        if (options.realtime && !result.realtime && !refusalReported)
+        for (size_t i = 0; i < rows.size(); ++i)
         {
-            report.printRealtimeRefused();
-            refusalReported = true;
+            const auto& row = rows[i];
+            const auto result = measureRow (row, options, pooled[i]);
+            if (options.realtime && !result.realtime && !refusalReported)
+            {
+                report.printRealtimeRefused();
+                refusalReported = true;
+            }
+            if (round + 1 < options.rounds)
+                continue;
+
+            auto measurement = SessionReport::Measurement::of (pooled[i].result);
+            const auto audioSeconds = pooled[i].blocks * static_cast<double> (row.blockSize) / sampleRate;
+            measurement.parallelPercent =
+                static_cast<double> (pooled[i].pool.jobs) /
+                static_cast<double> (std::max (1, pooled[i].blocks * row.instances)) * percent;
+            measurement.spinPercent = pooled[i].pool.idleSpinSeconds / audioSeconds * percent;
+            measurement.callerSleeps = pooled[i].pool.callerSleeps;
+            report.add (row, measurement);
+
+            if (options.standIn)
+                report.addStandIn (row,
+                                   measureStandIn (row, measurement.meanBlockPercent / percent, options));
         }
-
-        auto measurement = SessionReport::Measurement::of (result);
-        const auto rowBlocks = blocksIn (options.warmUpSeconds, row.blockSize) + measurement.blocks;
-        const auto rowAudioSeconds = rowBlocks * static_cast<double> (row.blockSize) / sampleRate;
-        measurement.parallelPercent = static_cast<double> (after.jobs - before.jobs) /
-                                      static_cast<double> (std::max (1, rowBlocks * row.instances)) * percent;
-        measurement.spinPercent =
-            (after.idleSpinSeconds - before.idleSpinSeconds) / rowAudioSeconds * percent;
-        measurement.callerSleeps = after.callerSleeps - before.callerSleeps;
-        report.add (row, measurement);
-
-        if (options.standIn)
-            report.addStandIn (row, measureStandIn (row, measurement.meanBlockPercent / percent, options));
     }
     report.printRatios();
 }

@@ -10,6 +10,7 @@ constexpr int maxInstances = 256;
 constexpr float minDensity = 1.0f;
 constexpr float maxDensity = 128.0f;
 constexpr double maxSeconds = 3600.0;
+constexpr int maxRounds = 100;
 
 [[noreturn]] void fail (const juce::String& message)
 {
@@ -116,6 +117,8 @@ SessionOptions SessionOptions::parse (const juce::StringArray& arguments)
                 option, value(), [&] (const juce::String& item) { return switchFrom (option, item); });
         else if (option == "--seconds")
             options.seconds = numberFrom (option, value(), 0.1, maxSeconds);
+        else if (option == "--rounds")
+            options.rounds = wholeNumberFrom (option, value(), 1, maxRounds);
         else if (option == "--warm-up")
             options.warmUpSeconds = numberFrom (option, value(), 0.0, maxSeconds);
         else if (option == "--realtime")
@@ -148,14 +151,16 @@ juce::String SessionOptions::usage()
 {
     return "usage: nimbra_bench_session [--instances 1,4,16,32] [--blocks 256,512] [--density default,128]\n"
            "                            [--input noise,silence] [--threading on,off] [--seconds 10]\n"
-           "                            [--warm-up 1] [--realtime] [--stand-in]\n"
+           "                            [--warm-up 1] [--rounds 1] [--realtime] [--stand-in]\n"
            "       nimbra_bench_session --calibrate [--seconds 10] [--realtime]\n"
            "Lists take any subset; every combination becomes one row. --input after-noise plays one second\n"
            "of noise at the start of the warm-up and silence after it: with a --warm-up of 30 (more than "
            "the\n"
            "second, the ten-second delay memory and the reported tail) it measures instances that fell "
            "silent.\n"
-           "--realtime asks for the real-time\n"
+           "--rounds N measures every row N times, the rows taking turns, and pools each row's rounds, so\n"
+           "that the machine's drift over the run falls on every row alike. --realtime asks for the "
+           "real-time\n"
            "scheduling a host gives its audio thread. --stand-in follows every row with a stand-in load of\n"
            "known, constant cost at the row's mean block and prints their missed deadlines side by side.\n"
            "--calibrate measures a stand-in load of known cost instead of Nimbra, to check the\n"

@@ -33,6 +33,9 @@ struct SessionOptions
     std::vector<bool> threading { true, false };
     double seconds = 10.0;
     double warmUpSeconds = 1.0;
+    // Every row is measured this many times, the rows taking turns, and reports its rounds
+    // pooled: a drift of the machine over the run then falls on every row alike.
+    int rounds = 1;
     bool realtime = false;
     // After each row, the stand-in load at the row's mean block, for the missed deadlines.
     bool standIn = false;

@@ -77,9 +77,12 @@ void SessionReport::printHeader (const SessionOptions& options, double sampleRat
 {
     std::printf ("Nimbra session benchmark: K instances on one audio thread paced in real time\n");
     std::printf ("%.0f Hz stereo; noise: uniform white noise at %.0f dBFS RMS; %.1f s measured per row after "
-                 "%.1f s warm-up\n",
+                 "%.1f s warm-up",
                  sampleRate, static_cast<double> (SessionInstances::noiseRmsDb), options.seconds,
                  options.warmUpSeconds);
+    if (options.rounds > 1)
+        std::printf (", in each of %d rounds (the rows take turns; a row pools its rounds)", options.rounds);
+    std::printf ("\n");
     std::printf ("%d hardware threads; audio thread: %s\n", juce::SystemStats::getNumCpus(),
                  options.realtime ? "real-time scheduling" : "normal scheduling");
     std::printf (
@@ -122,11 +125,11 @@ void SessionReport::printRow (const SessionOptions::Row& row, const char* densit
                               const Measurement& measurement) const
 {
     std::printf ("%4d %6d %8s %11s %4s %7.3f %8d %7.1f %7.1f %8.1f %7.1f %6d/%-6d %5d %6.1f %6.2f %6lld\n",
-                 row.instances, row.blockSize, density, inputText (row.input), switchText (row.multiThreading),
-                 measurement.coresUsed, measurement.threads, measurement.meanBlockPercent,
-                 measurement.blockPercent999, measurement.worstBlockPercent, measurement.worstLateStartPercent,
-                 measurement.missedDeadlines, measurement.blocks, measurement.overruns,
-                 measurement.parallelPercent, measurement.spinPercent,
+                 row.instances, row.blockSize, density, inputText (row.input),
+                 switchText (row.multiThreading), measurement.coresUsed, measurement.threads,
+                 measurement.meanBlockPercent, measurement.blockPercent999, measurement.worstBlockPercent,
+                 measurement.worstLateStartPercent, measurement.missedDeadlines, measurement.blocks,
+                 measurement.overruns, measurement.parallelPercent, measurement.spinPercent,
                  static_cast<long long> (measurement.callerSleeps));
     std::fflush (stdout);
 }
@@ -230,10 +233,11 @@ void SessionReport::printStandIns() const
             continue;
         if (!printed)
         {
-            std::printf ("\nMissed deadlines against the stand-in at the same mean load\n%4s %6s %8s %11s %4s "
-                         "%7s %15s %6s %15s %6s\n",
-                         "K", "block", "density", "input", "MT", "mean%", "Nimbra missed", "over",
-                         "stand-in missed", "over");
+            std::printf (
+                "\nMissed deadlines against the stand-in at the same mean load\n%4s %6s %8s %11s %4s "
+                "%7s %15s %6s %15s %6s\n",
+                "K", "block", "density", "input", "MT", "mean%", "Nimbra missed", "over", "stand-in missed",
+                "over");
             printed = true;
         }
         const auto& nimbra = entry.measurement;

@@ -43,21 +43,21 @@ public:
 
     void rendered (double work, juce::int64 ticks, bool split) noexcept
     {
-        update (split ? parallel : serial, work, ticks);
+        update (split ? parallel : serial, work, ticks, !split);
     }
 
 private:
-    // Running means. Blocks of little work mostly time the clock; a block that took over
-    // largestStep times the estimate was most likely interrupted, and counts as that many times.
-    static void update (double& ticksPerWork, double work, juce::int64 ticks) noexcept
+    // Running means. Blocks of little work mostly time the clock. A serial block that took over
+    // largestStep times the estimate was most likely interrupted and counts as that many times;
+    // a split one counts in full, since a worker slow to run is what splitting costs.
+    static void update (double& ticksPerWork, double work, juce::int64 ticks, bool limitStep) noexcept
     {
         constexpr double smoothing = 1.0 / 16.0, minimumWork = 1024.0, largestStep = 2.0;
         if (work < minimumWork)
             return;
         const auto measured = static_cast<double> (ticks) / work;
-        ticksPerWork += ticksPerWork == 0.0
-                            ? measured
-                            : smoothing * (std::min (measured, largestStep * ticksPerWork) - ticksPerWork);
+        const auto counted = limitStep ? std::min (measured, largestStep * ticksPerWork) : measured;
+        ticksPerWork += ticksPerWork == 0.0 ? measured : smoothing * (counted - ticksPerWork);
     }
 
     double serial = 0.0, parallel = 0.0;

@@ -1,5 +1,5 @@
-#include "engine/RenderCostModel.h"
 #include "engine/RenderWorkerPool.h"
+#include "engine/RenderCostModel.h"
 #include "tests/support/ProcessUsage.h"
 
 #include <gtest/gtest.h>
@@ -234,4 +234,16 @@ TEST (RenderCostModel, SplitsLongBlocksIntoAlignedRangesWhileSplittingPays)
     // A serial block the audio thread spent mostly descheduled says little about the grains.
     model.rendered (6144.0, juce::Time::secondsToHighResolutionTicks (0.005), false);
     EXPECT_EQ (model.rangeLengthFor (6144.0, 256, threads), 0);
+
+    // A split block that waited long for a worker is what splitting cost: it counts in full and
+    // stops the splitting, where a serial block as slow only counts as twice the estimate.
+    for (const auto split : { false, true })
+    {
+        RenderCostModel fresh;
+        fresh.rendered (heavy, ticksFor (heavy), false);
+        fresh.rendered (heavy, ticksFor (heavy, 0.5), true);
+        ASSERT_GT (fresh.rangeLengthFor (heavy, 512, threads), 0);
+        fresh.rendered (heavy, ticksFor (heavy, 20.0), split);
+        EXPECT_EQ (fresh.rangeLengthFor (heavy, 512, threads) > 0, !split) << (split ? "split" : "serial");
+    }
 }

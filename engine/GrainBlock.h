@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 
 // What one grain plays in one stretch of output: where its samples land, where it reads, and
@@ -39,6 +40,14 @@ struct GrainBlock
     int fadeOutStart = 0;
 
     float gainFor (int channel) const noexcept { return gains[channel == 0 ? 0 : 1]; }
+
+    // Output samples [from, to) as sample indices of the stretch, clipped to it (from >= to when
+    // the stretch has none of them).
+    void clipToStretch (int& from, int& to) const noexcept
+    {
+        from = std::max (from - outputOffset, 0);
+        to = std::min (to - outputOffset, numSamples);
+    }
 
     // The grain's sample count at the stretch's sample i, as the windows read it.
     double sampleAt (int i) const noexcept { return static_cast<double> (firstSample + i); }

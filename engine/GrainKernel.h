@@ -291,8 +291,7 @@ NIMBRA_ALWAYS_INLINE void renderRange (const GrainBlock& grain, const DelayMemor
                                        const Output& output, int from, int to) noexcept
 {
     // From here on, sample indices count within the stretch.
-    from = std::max (from - grain.outputOffset, 0);
-    to = std::min (to - grain.outputOffset, grain.numSamples);
+    grain.clipToStretch (from, to);
     if (from >= to)
         return;
 

@@ -63,8 +63,7 @@ std::atomic<GrainRenderer::Kernel> GrainRenderer::activeKernel { GrainRenderer::
 void GrainRenderer::prefetch (const GrainBlock& grain, const DelayMemoryView& memory, int numChannels,
                               int from, int to) noexcept
 {
-    from = std::max (from - grain.outputOffset, 0);
-    to = std::min (to - grain.outputOffset, grain.numSamples);
+    grain.clipToStretch (from, to);
     if (from >= to)
         return;
 

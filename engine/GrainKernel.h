@@ -12,6 +12,8 @@
 //   both. Within a fade it is loaded from the grain's fade table, which holds the window's
 //   exact value at every whole sample a fade can ask for;
 // - the wrap of the circular memory is resolved once per chunk, not once per read;
+// - a grain at unit rate from a whole position (every grain while "Pitch" and its spread are 0)
+//   reads consecutive samples at one phase, so its taps are loaded straight from the memory;
 // - both output channels share position, phase and window; each keeps its own final
 //   multiply-add, rounded to float exactly as the plain loop does;
 // - every operation is a single IEEE operation in the plain loop's order, and the build keeps
@@ -82,6 +84,9 @@ struct Scratch
     alignas (64) std::int64_t wideIndices[chunkSize];
     alignas (64) int indices[chunkSize];
     alignas (64) double windows[chunkSize];
+    // The chunk's window values: the fade-in's lie in the fade table as they are, in order;
+    // the others are computed into windows.
+    const double* window = windows;
     Taps taps;
 };
 
@@ -142,28 +147,30 @@ NIMBRA_ALWAYS_INLINE void fillWindows (const GrainBlock& grain, Scratch& scratch
     // directly; the caller keeps every sample of a fade segment inside the fade.
     const auto* table = grain.fadeWindow;
     const auto sinceStart = grain.firstSample + first;
+    if constexpr (fades == Fades::fadeIn)
+    {
+        scratch.window = table + sinceStart;
+        return;
+    }
+
     const auto untilEnd = static_cast<int> (grain.length) - sinceStart;
     for (int i = 0; i < count; ++i)
     {
-        if constexpr (fades == Fades::fadeIn)
-            scratch.windows[i] = table[sinceStart + i];
-        else if constexpr (fades == Fades::fadeOut)
+        if constexpr (fades == Fades::fadeOut)
             scratch.windows[i] = table[untilEnd - i];
         else
             scratch.windows[i] = table[untilEnd - i] * table[sinceStart + i];
     }
+    scratch.window = scratch.windows;
 }
 
 // Reads are monotonic in the chunk, so its first and last index bound all of them. If they all
 // fall in one turn of the circular memory (a long grain's coordinates may lie several turns
 // on), one origin serves every read of the chunk; only a chunk that straddles the memory's end
 // needs the wrap per read.
-template <typename Index>
-NIMBRA_ALWAYS_INLINE bool findOrigin (const DelayMemoryView& view, const Index* indices, int count,
+NIMBRA_ALWAYS_INLINE bool findOrigin (const DelayMemoryView& view, std::ptrdiff_t a, std::ptrdiff_t b,
                                       std::ptrdiff_t& origin) noexcept
 {
-    const auto a = static_cast<std::ptrdiff_t> (indices[0]);
-    const auto b = static_cast<std::ptrdiff_t> (indices[count - 1]);
     const auto base = static_cast<std::ptrdiff_t> (view.base);
     const auto length = static_cast<std::ptrdiff_t> (view.length);
     const auto lowest = base + std::min (a, b) - 1;
@@ -178,7 +185,8 @@ template <int numLanes, typename Index>
 NIMBRA_ALWAYS_INLINE void gatherTaps (const DelayMemoryView& view, const Lane* lanes, const Index* indices,
                                       int count, Taps& result) noexcept
 {
-    if (std::ptrdiff_t origin = 0; findOrigin (view, indices, count, origin))
+    if (std::ptrdiff_t origin = 0; findOrigin (view, static_cast<std::ptrdiff_t> (indices[0]),
+                                               static_cast<std::ptrdiff_t> (indices[count - 1]), origin))
     {
         for (int i = 0; i < count; ++i)
         {
@@ -215,7 +223,7 @@ NIMBRA_ALWAYS_INLINE void accumulate (const Scratch& scratch, const Lane* lanes,
                                             static_cast<double> (t[Taps::at (i, 1)]),
                                             static_cast<double> (t[Taps::at (i, 2)]),
                                             static_cast<double> (t[Taps::at (i, 3)]), scratch.phases[i]);
-            const auto weighted = faded ? scratch.windows[i] * value : value;
+            const auto weighted = faded ? scratch.window[i] * value : value;
             output[i] = static_cast<float> (weighted * gain + static_cast<double> (output[i]));
         }
     }
@@ -252,16 +260,53 @@ NIMBRA_ALWAYS_INLINE void renderChannels (const GrainBlock& grain, const DelayMe
     }
 }
 
+// A grain at unit rate from a whole position reads whole positions only: sample i's four taps
+// are the four memory samples from k + i - 1 on, k being the chunk's first index, and every
+// sample's phase is the same. So its taps are read straight from the memory, with no gather and
+// no positions, and each sample still sees the plain loop's arithmetic. False, having rendered
+// nothing, when the chunk straddles the memory's end.
+template <bool faded>
+NIMBRA_ALWAYS_INLINE bool renderUnitStep (const GrainBlock& grain, const DelayMemoryView& view,
+                                          const Output& output, const Scratch& scratch, int first,
+                                          int count) noexcept
+{
+    const auto position = grain.positionAt (first);
+    const auto k = static_cast<int> (position);
+    std::ptrdiff_t origin = 0;
+    if (!findOrigin (view, k, k + count - 1, origin))
+        return false;
+
+    const auto phase = position - static_cast<double> (k) - centre;
+    for (int channel = 0; channel < output.numChannels; ++channel)
+    {
+        const auto* memory = view.channels[std::min (channel, view.numChannels - 1)] + origin + k;
+        auto* out = output.channels[channel] + grain.outputOffset + first;
+        const auto gain = static_cast<double> (grain.gainFor (channel));
+        for (int i = 0; i < count; ++i)
+        {
+            const auto value =
+                interpolate (static_cast<double> (memory[i]), static_cast<double> (memory[i + 1]),
+                             static_cast<double> (memory[i + 2]), static_cast<double> (memory[i + 3]), phase);
+            const auto weighted = faded ? scratch.window[i] * value : value;
+            out[i] = static_cast<float> (weighted * gain + static_cast<double> (out[i]));
+        }
+    }
+    return true;
+}
+
 template <Fades fades>
 NIMBRA_ALWAYS_INLINE void renderChunk (const GrainBlock& grain, const DelayMemoryView& view,
                                        const Output& output, Scratch& scratch, int first, int count,
-                                       bool narrow) noexcept
+                                       bool narrow, bool unitStep) noexcept
 {
-    fillPositions (grain, first, count, scratch.positions);
-
     constexpr auto faded = fades != Fades::none;
     if constexpr (faded)
         fillWindows<fades> (grain, scratch, first, count);
+
+    if (unitStep && renderUnitStep<faded> (grain, view, output, scratch, first, count))
+        return;
+
+    fillPositions (grain, first, count, scratch.positions);
 
     if (narrow)
     {
@@ -278,10 +323,11 @@ NIMBRA_ALWAYS_INLINE void renderChunk (const GrainBlock& grain, const DelayMemor
 template <Fades fades>
 NIMBRA_ALWAYS_INLINE void renderSegment (const GrainBlock& grain, const DelayMemoryView& view,
                                          const Output& output, Scratch& scratch, int from, int to,
-                                         bool narrow) noexcept
+                                         bool narrow, bool unitStep) noexcept
 {
     for (int first = from; first < to; first += chunkSize)
-        renderChunk<fades> (grain, view, output, scratch, first, std::min (chunkSize, to - first), narrow);
+        renderChunk<fades> (grain, view, output, scratch, first, std::min (chunkSize, to - first), narrow,
+                            unitStep);
 }
 
 // Adds the output samples [from, to) that the grain's stretch covers into output. Several
@@ -300,17 +346,21 @@ NIMBRA_ALWAYS_INLINE void renderRange (const GrainBlock& grain, const DelayMemor
 
     const auto reach = std::max (std::abs (grain.positionAt (from)), std::abs (grain.positionAt (to)));
     const auto narrow = reach < narrowPositionLimit;
+    // The common case: no pitch, so every grain moves one position per sample from the whole
+    // position it was drawn at.
+    const auto unitStep =
+        narrow && grain.rate == 1.0 && grain.startPosition == std::floor (grain.startPosition);
 
     // Up to the first boundary only the fade-in can apply, past the second only the fade-out;
     // between them both or neither.
     Scratch scratch;
     const auto first = std::clamp (std::min (grain.fadeInEnd, grain.fadeOutStart), from, to);
     const auto second = std::clamp (std::max (grain.fadeInEnd, grain.fadeOutStart), first, to);
-    renderSegment<Fades::fadeIn> (grain, view, output, scratch, from, first, narrow);
+    renderSegment<Fades::fadeIn> (grain, view, output, scratch, from, first, narrow, unitStep);
     if (grain.fadeInEnd <= grain.fadeOutStart)
-        renderSegment<Fades::none> (grain, view, output, scratch, first, second, narrow);
+        renderSegment<Fades::none> (grain, view, output, scratch, first, second, narrow, unitStep);
     else
-        renderSegment<Fades::both> (grain, view, output, scratch, first, second, narrow);
-    renderSegment<Fades::fadeOut> (grain, view, output, scratch, second, to, narrow);
+        renderSegment<Fades::both> (grain, view, output, scratch, first, second, narrow, unitStep);
+    renderSegment<Fades::fadeOut> (grain, view, output, scratch, second, to, narrow, unitStep);
 }
 } // namespace GrainKernel

@@ -45,6 +45,8 @@ const GrainCase grainCases[] = {
     { "crosses a power of two downwards", -0.77, 131072.0 + 2000.0, 0, 9000, 1000 },
     { "wraps the memory end", 1.23, 300000.0, 0, 20000, memoryLength - 303000 },
     { "reads several turns of the memory on", 1.0, 1.3e6, 0, 20000, 5000 },
+    { "unity, wraps the memory end", 1.0, 300000.0, 0, 20000, memoryLength - 310000 },
+    { "unity from between two samples", 1.0, 300000.375, 0, 12000, 1000 },
     { "ends at position 0", -1.37, 9000.0, 0, 6500, 1000 },
     { "fades overlap in a short grain", 0.9, 300000.0, 0, 3000, 1000 },
     { "shortened to one fade by the clear action", 1.2, 300000.0, 30000,

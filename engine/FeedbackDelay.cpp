@@ -80,13 +80,21 @@ void FeedbackDelay::planGlide (int numSamples, float targetDelay, float targetFe
     const auto maxDelay = lines.front().getMaximumDelayInSamples();
     const auto maxDelaySamples = static_cast<float> (maxDelay);
     auto glide = current;
+    // Without a plan to store, only the tap of the last delay the read follows is kept, so it
+    // alone is worked out.
+    auto lastDelay = -1.0f;
     for (int i = 0; i < numSamples; ++i)
     {
         const auto previous = glide;
         glide.delay += (targetDelay - glide.delay) * smoothing;
         glide.feedback += (targetFeedback - glide.feedback) * smoothing;
         if (glide.delay >= 0.0f)
-            currentTap = LagrangeDelayLine::tapFor (std::min (glide.delay, maxDelaySamples), maxDelay);
+        {
+            if (storePlan)
+                currentTap = LagrangeDelayLine::tapFor (std::min (glide.delay, maxDelaySamples), maxDelay);
+            else
+                lastDelay = glide.delay;
+        }
 
         if (storePlan)
         {
@@ -106,6 +114,8 @@ void FeedbackDelay::planGlide (int numSamples, float targetDelay, float targetFe
             break;
         }
     }
+    if (lastDelay >= 0.0f)
+        currentTap = LagrangeDelayLine::tapFor (std::min (lastDelay, maxDelaySamples), maxDelay);
     current = glide;
 }
 

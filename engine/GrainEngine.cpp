@@ -76,7 +76,7 @@ void GrainEngine::processPiece (const juce::dsp::AudioBlock<float>& input,
     if (grainsSilent)
     {
         output.clear();
-        pool.playPiece (piece, [] (int, const GrainBlock&) {});
+        pool.passPiece (piece);
     }
 
     if (grainsSilent && outputStage.isAtRest (output.getNumChannels()))
@@ -154,8 +154,7 @@ void GrainEngine::passSilence (size_t numChannels, int numSamples, const EngineS
                   {
                       if (!frozen)
                           memory.advance (length);
-                      pool.playPiece (pieceOf (settings, offset, length, static_cast<int> (numChannels)),
-                                      [] (int, const GrainBlock&) {});
+                      pool.passPiece (pieceOf (settings, offset, length, static_cast<int> (numChannels)));
                       outputStage.passSilence (numChannels, length);
                   });
     lastFeedback = settings.grains.feedback;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <random>
+#include <type_traits>
 #include <vector>
 
 // The engine's grain voices, 129 of them. The audio thread requests, draws, moves and retires them; the
@@ -77,6 +78,9 @@ public:
     // adds its grains in ascending voice order.
     template <typename Play>
     void playPiece (const Piece& piece, Play&& play) noexcept;
+    // Audio thread: the voices go through the piece exactly as playPiece takes them, drawing
+    // and moving on alike, but describe no sound: for a memory that holds nothing but zeros.
+    void passPiece (const Piece& piece) noexcept { playPiece (piece, Unheard {}); }
 
     // Audio thread: the recording stopped (frozen) or started again; every playing grain ends
     // before it would leave what the memory, at memoryClock, now holds.
@@ -105,6 +109,11 @@ public:
 
 private:
     static_assert (grainCount <= VoiceSet::capacity);
+
+    // What passPiece plays with: nothing, so no stretch is described.
+    struct Unheard
+    {
+    };
 
     // The seed in the low half, and in the high half how many seeds were given (0: none yet).
     static constexpr int generationShift = 32;
@@ -158,9 +167,12 @@ void GrainPool::playPiece (const Piece& piece, Play&& play) noexcept
                 }
 
                 const auto span = std::min (length - at, grain.samplesLeft());
-                if (const auto sound = std::min (span, grain.soundLeft()); sound > 0)
-                    play (index,
-                          grain.describe (at, sound, piece.numChannels, piece.memory, piece.memoryClock));
+                if constexpr (!std::is_same_v<std::remove_cvref_t<Play>, Unheard>)
+                {
+                    if (const auto sound = std::min (span, grain.soundLeft()); sound > 0)
+                        play (index,
+                              grain.describe (at, sound, piece.numChannels, piece.memory, piece.memoryClock));
+                }
                 grain.advance (span);
                 at += span;
             }

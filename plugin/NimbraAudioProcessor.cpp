@@ -37,7 +37,15 @@ NimbraAudioProcessor::NimbraAudioProcessor()
         seedGenerators (*grainSeed);
 }
 
-NimbraAudioProcessor::~NimbraAudioProcessor() = default;
+// LV2 hosts free an instance on a thread of their own. Every member and base goes while the
+// message thread waits: the value-tree state's timer there writes into the parameter tree, the
+// preset library listens to that tree and the history to the library and the parameters.
+// Nothing destroyed here waits for the message thread: the update check's thread and the render
+// workers never call on it.
+NimbraAudioProcessor::~NimbraAudioProcessor()
+{
+    holdMessageThreadUntilDestroyed();
+}
 
 juce::AudioProcessorEditor* NimbraAudioProcessor::createEditor()
 {

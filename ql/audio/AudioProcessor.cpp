@@ -34,7 +34,12 @@ AudioProcessor::AudioProcessor (const ProductIdentity& productIdentity,
 {
 }
 
-AudioProcessor::~AudioProcessor() = default;
+// A concrete processor freed off the message thread that did not hold it has already lost its
+// own members to whatever the message thread ran meanwhile.
+AudioProcessor::~AudioProcessor()
+{
+    jassert (messageThreadIsHeld());
+}
 
 const juce::String AudioProcessor::getName() const
 {

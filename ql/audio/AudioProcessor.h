@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ql/audio/AudioProcessorStateHolder.h"
+#include "ql/audio/MessageThreadTeardownLock.h"
 #include "ql/audio/Processor.h"
 
 namespace ql
@@ -13,7 +14,15 @@ namespace ql
 // writing silence instead of waiting when a preparation runs. A host never processes one
 // instance on two threads at once, so the block path takes no lock of its own. The per-block
 // path allocates nothing.
-class AudioProcessor : public juce::AudioProcessor, public AudioProcessorStateHolder, public Processor
+//
+// Teardown: a host may free the processor on a thread other than the message thread. The
+// concrete processor's destructor then calls holdMessageThreadUntilDestroyed() before anything
+// else, so no message-thread callback meets a half-destroyed processor (see
+// MessageThreadTeardownLock, the first base).
+class AudioProcessor : protected MessageThreadTeardownLock,
+                       public juce::AudioProcessor,
+                       public AudioProcessorStateHolder,
+                       public Processor
 {
 public:
     AudioProcessor (const ProductIdentity& productIdentity,

@@ -12,6 +12,7 @@
 #include <lv2/port-props/port-props.h>
 #include <lv2/units/units.h>
 
+#include <deque>
 #include <map>
 #include <set>
 
@@ -625,6 +626,65 @@ TEST_F (Lv2Announcements, ARestoredStateIsAnnouncedWithEveryValue)
     for (const auto& [uri, value] : changed)
         expected[uri] = value;
     expectSameValues (byParameter (host.takeAnnouncements()), expected);
+}
+
+// A host frees an instance on a thread of its own, while the plug-in's message thread keeps
+// writing every instance's latest parameter values into its saved tree (first a tenth of a second
+// after the instance is made, then every few hundredths while values keep changing). Instances
+// that live past their first writes take new values every block and are freed one after another,
+// at whatever point of those writes the host happens to be; the ones still running keep taking
+// every value.
+TEST (Lv2Teardown, InstancesFreedWhileTheirValuesChangeLeaveTheOthersRunning)
+{
+    using nimbra::test::Lv2PortHost;
+    constexpr int liveInstances = 8;
+    constexpr double lifetimeMs = 160.0;
+    constexpr double runMs = 3000.0;
+
+    struct Live
+    {
+        std::unique_ptr<Lv2PortHost> host;
+        double createdAtMs;
+    };
+    std::deque<Live> live;
+    int freed = 0;
+    const auto startMs = juce::Time::getMillisecondCounterHiRes();
+    for (int round = 0;; ++round)
+    {
+        const auto nowMs = juce::Time::getMillisecondCounterHiRes();
+        if (nowMs - startMs > runMs)
+            break;
+        if (!live.empty() && nowMs - live.front().createdAtMs > lifetimeMs)
+        {
+            live.pop_front();
+            ++freed;
+        }
+        if (static_cast<int> (live.size()) < liveInstances)
+        {
+            live.push_back ({ std::make_unique<Lv2PortHost> (builtLv2(), nimbra::identity::lv2Uri, sampleRate,
+                                                             maxBlockSize),
+                              nowMs });
+            ASSERT_TRUE (live.back().host->isInstantiated());
+            // What a new instance announces first.
+            live.back().host->processSilence();
+            live.back().host->takeAnnouncements();
+        }
+
+        // Every value moves between its ends, so each instance always has values to write.
+        Announcements sent;
+        for (const auto& entry : ParameterTable::entries)
+            sent[parameterUri (entry.id)] = round % 2 == 0 ? entry.min : entry.max;
+        for (auto& instance : live)
+        {
+            for (const auto& [uri, value] : sent)
+                instance.host->sendPatchSet (uri, value);
+            instance.host->processSilence();
+            expectSameValues (byParameter (instance.host->takeAnnouncements()), sent);
+        }
+        if (testing::Test::HasFailure())
+            return;
+    }
+    EXPECT_GE (freed, liveInstances);
 }
 
 // What a host not built on JUCE reads from the bundle, read the way such hosts read it with lilv:

@@ -114,3 +114,37 @@ TEST (Concurrency, AudioFlowsWhileOtherThreadsLoadSaveAutomateClearAndPrepare)
 
     EXPECT_TRUE (allFinite.load());
 }
+
+// LV2 hosts free an instance on a thread of their own while the message thread goes on
+// dispatching, there the value-tree state's timer writing moved parameters into the tree. The
+// whole teardown must hold the message thread (the processor frame checks that it does), and
+// nothing in it (the render workers, the update check, the settings) may wait for the message
+// thread, or it would never end.
+TEST (Concurrency, AnInstanceFreedOffTheMessageThreadHoldsItThroughTheTeardown)
+{
+    auto processor = std::make_shared<NimbraAudioProcessor>();
+    processor->prepareToPlay (48000.0, hostBlock);
+    for (const auto& entry : ParameterTable::entries)
+        processor->getValueTreeState().getParameter (entry.id)->setValueNotifyingHost (0.75f);
+    juce::AudioBuffer<float> buffer (2, hostBlock);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    processor->processBlock (buffer, midi);
+
+    auto finished = std::make_shared<std::atomic<bool>> (false);
+    std::thread host { [processor = std::move (processor), finished]() mutable
+                       {
+                           processor.reset();
+                           finished->store (true);
+                       } };
+    const auto deadline = juce::Time::getMillisecondCounter() + stallTimeoutMs;
+    while (!finished->load() && juce::Time::getMillisecondCounter() < deadline)
+        nimbra::test::runMessageLoopFor (1);
+
+    if (!finished->load())
+    {
+        host.detach();
+        FAIL() << "the teardown waited for the message thread";
+    }
+    host.join();
+}

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
+#include <utility>
 
 // Decides, block by block, whether a block's grains are worth splitting over the render pool, and
 // into how many time ranges. Work is counted in grain-samples (the samples every playing grain
@@ -11,16 +12,17 @@
 // The decision, whole: only a block whose grains would keep the caller busy alone for at least
 // minimumSplitSeconds may split, into ranges of about itemSeconds of work (at least one per thread,
 // minimumRangeSamples long). It splits while split blocks have measured at most splitGain times the
-// cost of serial ones; one block in exploreInterval takes the other path, so both measurements stay
-// current. Waking a worker, its first claim and two cores sharing the memory cost differently on
-// every machine and load, so only the measured blocks say whether a split pays.
+// cost of serial ones. Now and then a block tries the other path, so both measurements stay current:
+// exploreInterval blocks after the decision changed, then twice as long after each try, up to
+// longestExploreInterval. Waking a worker, its first claim and two cores sharing the memory cost
+// differently on every machine and load, so only the measured blocks say whether a split pays.
 //
 // Threads: the audio thread alone; nothing here allocates.
 class RenderCostModel
 {
 public:
     static constexpr double minimumSplitSeconds = 60.0e-6, itemSeconds = 60.0e-6, splitGain = 0.8;
-    static constexpr int minimumRangeSamples = 64, exploreInterval = 64;
+    static constexpr int minimumRangeSamples = 64, exploreInterval = 64, longestExploreInterval = 1024;
     // Ranges of whole cache lines of floats, so threads never write the same line.
     static constexpr int rangeAlignment = 16;
 
@@ -32,7 +34,12 @@ public:
         if (threads < 2 || alone < minimumSplitSeconds)
             return 0;
         const auto splits = parallel < splitGain * serial;
-        if (splits == (++blocks % exploreInterval == 0))
+        if (std::exchange (splitting, splits) != splits)
+            blocks = 0, interval = exploreInterval;
+        const auto explores = ++blocks >= interval;
+        if (explores)
+            blocks = 0, interval = std::min (2 * interval, longestExploreInterval);
+        if (splits == explores)
             return 0;
         const auto ranges = std::max (threads, static_cast<int> (alone / itemSeconds + 0.5));
         const auto wanted = (numSamples + ranges - 1) / ranges;
@@ -41,25 +48,22 @@ public:
         return length < numSamples ? length : 0;
     }
 
-    void rendered (double work, juce::int64 ticks, bool split) noexcept
-    {
-        update (split ? parallel : serial, work, ticks, !split);
-    }
-
-private:
     // Running means. Blocks of little work mostly time the clock. A serial block that took over
     // largestStep times the estimate was most likely interrupted and counts as that many times;
     // a split one counts in full, since a worker slow to run is what splitting costs.
-    static void update (double& ticksPerWork, double work, juce::int64 ticks, bool limitStep) noexcept
+    void rendered (double work, juce::int64 ticks, bool split) noexcept
     {
         constexpr double smoothing = 1.0 / 16.0, minimumWork = 1024.0, largestStep = 2.0;
+        auto& ticksPerWork = split ? parallel : serial;
         if (work < minimumWork)
             return;
         const auto measured = static_cast<double> (ticks) / work;
-        const auto counted = limitStep ? std::min (measured, largestStep * ticksPerWork) : measured;
+        const auto counted = split ? measured : std::min (measured, largestStep * ticksPerWork);
         ticksPerWork += ticksPerWork == 0.0 ? measured : smoothing * (counted - ticksPerWork);
     }
 
+private:
     double serial = 0.0, parallel = 0.0;
-    int blocks = 0;
+    int blocks = 0, interval = exploreInterval;
+    bool splitting = false;
 };

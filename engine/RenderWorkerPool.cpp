@@ -46,9 +46,8 @@ bool RenderWorkerPool::run (RenderJob& job, int numItems) noexcept
     const auto helpers = std::min (getNumWorkers(), numItems - 1);
     if (helpers <= 0 || numItems > maxItems)
         return false;
-    const auto slot = std::find_if (slots.begin(), slots.end(),
-                                    [] (Slot& candidate)
-                                    { return !candidate.taken.exchange (true, std::memory_order_acquire); });
+    const auto slot = std::ranges::find_if (
+        slots, [] (Slot& candidate) { return !candidate.taken.exchange (true, std::memory_order_acquire); });
     if (slot == slots.end())
         return false;
 
@@ -60,7 +59,6 @@ bool RenderWorkerPool::run (RenderJob& job, int numItems) noexcept
     // Whoever clears a sleeping worker's flag owns the one release that wakes it.
     auto toWake = helpers - idleSpinners.load (std::memory_order_seq_cst);
     for (auto& worker : workers)
-    {
         if (toWake > 0 && worker->asleep.load (std::memory_order_seq_cst) &&
             worker->asleep.exchange (false, std::memory_order_seq_cst))
         {
@@ -68,7 +66,6 @@ bool RenderWorkerPool::run (RenderJob& job, int numItems) noexcept
             wakeUps.fetch_add (1, std::memory_order_relaxed);
             --toWake;
         }
-    }
 
     renderFrom (*slot, true);
     waitForWorkers (*slot);
@@ -150,9 +147,8 @@ bool RenderWorkerPool::spinForWork() noexcept
 
 bool RenderWorkerPool::hasWork() const noexcept
 {
-    return std::any_of (slots.begin(), slots.end(),
-                        [] (const Slot& slot)
-                        { return hasOpenItem (slot.claims.load (std::memory_order_seq_cst)); });
+    return std::ranges::any_of (slots, [] (const Slot& slot)
+                                { return hasOpenItem (slot.claims.load (std::memory_order_seq_cst)); });
 }
 
 RenderWorkerPool::Statistics RenderWorkerPool::getStatistics() const noexcept

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -217,18 +219,24 @@ TEST (RenderCostModel, SplitsLongBlocksIntoAlignedRangesWhileSplittingPays)
         EXPECT_LE (rangeSeconds, 2.0 * RenderCostModel::itemSeconds) << c.name;
     }
 
-    // Split blocks that cost more than serial ones stop the splitting but for the occasional
-    // try; once they cost less, splitting resumes but for the occasional serial block.
+    // Split blocks that cost more than serial ones stop the splitting but for a try now and then;
+    // once they cost less, splitting resumes but for a serial block now and then. The tries come
+    // soon after the decision changed, then twice as long after each other, up to the longest
+    // interval.
+    constexpr auto longest = RenderCostModel::longestExploreInterval;
+    std::vector<int> expectedTries;
+    for (int interval = RenderCostModel::exploreInterval, at = interval; at <= 4 * longest;
+         interval = std::min (2 * interval, longest), at += interval)
+        expectedTries.push_back (at);
     for (const auto& [factor, splitsExpected] : { std::pair { 1.5, false }, std::pair { 0.5, true } })
     {
-        constexpr int blocks = 32 * RenderCostModel::exploreInterval;
-        for (int block = 0; block < blocks; ++block)
+        for (int block = 0; block < 32 * RenderCostModel::exploreInterval; ++block)
             model.rendered (heavy, ticksFor (heavy, factor), true);
-        auto splits = 0;
-        for (int block = 0; block < blocks; ++block)
-            splits += model.rangeLengthFor (heavy, 512, threads) > 0 ? 1 : 0;
-        const auto others = splitsExpected ? blocks - splits : splits;
-        EXPECT_EQ (others, blocks / RenderCostModel::exploreInterval) << "split blocks at " << factor;
+        std::vector<int> tries;
+        for (int block = 1; block <= 4 * longest; ++block)
+            if ((model.rangeLengthFor (heavy, 512, threads) > 0) != splitsExpected)
+                tries.push_back (block);
+        EXPECT_EQ (tries, expectedTries) << "split blocks at " << factor;
     }
 
     // A serial block the audio thread spent mostly descheduled says little about the grains.

@@ -12,10 +12,10 @@
 // The decision, whole: only a block whose grains would keep the caller busy alone for at least
 // minimumSplitSeconds may split, into ranges of about itemSeconds of work (at least one per thread,
 // minimumRangeSamples long). It splits while split blocks have measured at most splitGain times the
-// cost of serial ones. Now and then a block tries the other path, so both measurements stay current:
-// exploreInterval blocks after the decision changed, then twice as long after each try, up to
-// longestExploreInterval. Waking a worker, its first claim and two cores sharing the memory cost
-// differently on every machine and load, so only the measured blocks say whether a split pays.
+// cost of serial ones. One block in exploreInterval tries the other path, so both measurements stay
+// current; while blocks render serially, each try (which may wait for a worker slow to wake) comes
+// twice as long after the last, up to one in longestExploreInterval. Waking a worker, its first claim
+// and two cores sharing the memory cost differently on every machine: only measured blocks can tell.
 //
 // Threads: the audio thread alone; nothing here allocates.
 class RenderCostModel
@@ -38,7 +38,7 @@ public:
             blocks = 0, interval = exploreInterval;
         const auto explores = ++blocks >= interval;
         if (explores)
-            blocks = 0, interval = std::min (2 * interval, longestExploreInterval);
+            blocks = 0, interval = splits ? exploreInterval : std::min (2 * interval, longestExploreInterval);
         if (splits == explores)
             return 0;
         const auto ranges = std::max (threads, static_cast<int> (alone / itemSeconds + 0.5));

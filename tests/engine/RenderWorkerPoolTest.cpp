@@ -219,23 +219,24 @@ TEST (RenderCostModel, SplitsLongBlocksIntoAlignedRangesWhileSplittingPays)
         EXPECT_LE (rangeSeconds, 2.0 * RenderCostModel::itemSeconds) << c.name;
     }
 
-    // Split blocks that cost more than serial ones stop the splitting but for a try now and then;
-    // once they cost less, splitting resumes but for a serial block now and then. The tries come
-    // soon after the decision changed, then twice as long after each other, up to the longest
-    // interval.
+    // Split blocks that cost more than serial ones stop the splitting but for a try now and then,
+    // each twice as long after the last, up to the longest interval, since a try may wait for a
+    // worker slow to wake. Once they cost less, splitting resumes but for one serial block in
+    // exploreInterval, which keeps the serial cost current.
+    constexpr auto shortest = RenderCostModel::exploreInterval;
     constexpr auto longest = RenderCostModel::longestExploreInterval;
-    std::vector<int> expectedTries;
-    for (int interval = RenderCostModel::exploreInterval, at = interval; at <= 4 * longest;
-         interval = std::min (2 * interval, longest), at += interval)
-        expectedTries.push_back (at);
     for (const auto& [factor, splitsExpected] : { std::pair { 1.5, false }, std::pair { 0.5, true } })
     {
-        for (int block = 0; block < 32 * RenderCostModel::exploreInterval; ++block)
+        for (int block = 0; block < 32 * shortest; ++block)
             model.rendered (heavy, ticksFor (heavy, factor), true);
         std::vector<int> tries;
         for (int block = 1; block <= 4 * longest; ++block)
             if ((model.rangeLengthFor (heavy, 512, threads) > 0) != splitsExpected)
                 tries.push_back (block);
+        std::vector<int> expectedTries;
+        for (int interval = shortest, at = interval; at <= 4 * longest;
+             interval = splitsExpected ? shortest : std::min (2 * interval, longest), at += interval)
+            expectedTries.push_back (at);
         EXPECT_EQ (tries, expectedTries) << "split blocks at " << factor;
     }
 

@@ -21,7 +21,7 @@
 class RenderCostModel
 {
 public:
-    static constexpr double minimumSplitSeconds = 60.0e-6, itemSeconds = 60.0e-6, splitGain = 0.8;
+    static constexpr double minimumSplitSeconds = 100.0e-6, itemSeconds = 60.0e-6, splitGain = 0.8;
     static constexpr int minimumRangeSamples = 64, exploreInterval = 64, longestExploreInterval = 1024;
     // Ranges of whole cache lines of floats, so threads never write the same line.
     static constexpr int rangeAlignment = 16;
